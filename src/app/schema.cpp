@@ -1,0 +1,171 @@
+#include "schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Schema {
+namespace {
+
+enum class Type { Text, Number, YesNo, Date };
+
+struct Column {
+    const char *name;
+    Type type;
+};
+
+// 流水记录 in table order; 临时 carries the same columns (only some are filled).
+const Column serviceRecord[] = {
+    {"编号", Type::Text},       {"编号1", Type::Text},       {"顾客名称", Type::Text},
+    {"电话", Type::Text},       {"型号", Type::Text},        {"串码", Type::Text},
+    {"颜色", Type::Text},       {"配件", Type::Text},        {"价格", Type::Number},
+    {"故障现象", Type::Text},   {"处理意见", Type::Text},    {"客户要求", Type::Text},
+    {"接机备注", Type::Text},   {"客户发货日期", Type::Date}, {"接机日期", Type::Date},
+    {"接机经手人", Type::Text}, {"已检测", Type::YesNo},     {"检测日期", Type::Date},
+    {"检测经手人", Type::Text}, {"检测备注", Type::Text},    {"维修工程师", Type::Text},
+    {"维修价格", Type::Number}, {"已维修", Type::YesNo},     {"维修日期", Type::Date},
+    {"维修经手人", Type::Text}, {"维修备注", Type::Text},    {"已换机", Type::YesNo},
+    {"新串码", Type::Text},     {"新型号", Type::Text},      {"新配件", Type::Text},
+    {"新颜色", Type::Text},     {"新价格", Type::Number},    {"退货", Type::YesNo},
+    {"已返回", Type::YesNo},    {"返回日期", Type::Date},    {"返回经手人", Type::Text},
+    {"返回备注", Type::Text},   {"快递单号", Type::Text},
+};
+
+const Column packingList[] = {
+    {"串码", Type::Text},     {"型号", Type::Text},         {"配件", Type::Text},
+    {"颜色", Type::Text},     {"顾客名称", Type::Text},     {"客户要求", Type::Text},
+    {"客户发货日期", Type::Date}, {"处理意见", Type::Text}, {"维修工程师", Type::Text},
+    {"新串码", Type::Text},
+};
+
+const Column loanerStock[] = {
+    {"串码", Type::Text}, {"品牌", Type::Text},     {"型号", Type::Text},     {"颜色", Type::Text},
+    {"配件", Type::Text}, {"领用", Type::YesNo},    {"顾客姓名", Type::Text}, {"领用日期", Type::Date},
+};
+
+const Column loans[] = {
+    {"顾客", Type::Text},       {"故障机串码", Type::Text}, {"故障机型号", Type::Text},
+    {"说明", Type::Text},       {"领用日期", Type::Date},   {"备用机串码", Type::Text},
+    {"备用机品牌", Type::Text}, {"备用机型号", Type::Text}, {"备用机颜色", Type::Text},
+    {"备用机配件", Type::Text}, {"已返还", Type::YesNo},    {"返还日期", Type::Date},
+    {"返还说明", Type::Text},
+};
+
+const Column operators[] = {{"操作员", Type::Text}, {"姓名", Type::Text}, {"密码", Type::Text}};
+
+const Column permissions[] = {
+    {"xuhao", Type::Number}, {"bianhao", Type::Text}, {"quanxianming", Type::Text}};
+
+QString columnDefinition(const Column &column, const QString &uniqueKey)
+{
+    const QString name = QString::fromUtf8(column.name);
+    QString definition = QStringLiteral("\"%1\" ").arg(name);
+    switch (column.type) {
+    case Type::Text:
+    case Type::Date:
+        definition += QStringLiteral("TEXT");
+        break;
+    case Type::Number:
+        definition += QStringLiteral("REAL NOT NULL DEFAULT 0");
+        break;
+    case Type::YesNo:
+        definition += QStringLiteral("INTEGER NOT NULL DEFAULT 0 CHECK (\"%1\" IN (0, 1))").arg(name);
+        break;
+    }
+    if (name == uniqueKey)
+        definition += QStringLiteral(" NOT NULL UNIQUE");
+    return definition;
+}
+
+template <size_t N>
+QString createTable(const char *table, const Column (&columns)[N], const QString &uniqueKey = {},
+                    const QString &identity = {})
+{
+    QStringList definitions;
+    if (!identity.isEmpty())
+        definitions << QStringLiteral("\"%1\" INTEGER PRIMARY KEY").arg(identity);
+    for (const Column &column : columns)
+        definitions << columnDefinition(column, uniqueKey);
+    return QStringLiteral("CREATE TABLE \"%1\" (\n  %2\n) STRICT")
+        .arg(QString::fromUtf8(table), definitions.join(QStringLiteral(",\n  ")));
+}
+
+QStringList createStatements()
+{
+    return {
+        createTable("流水记录", serviceRecord, QStringLiteral("编号")),
+        createTable("临时", serviceRecord),
+        createTable("装箱单", packingList),
+        createTable("备用机库", loanerStock, QStringLiteral("串码")),
+        createTable("领用记录", loans, {}, QStringLiteral("序号")),
+        createTable("操作员", operators, QStringLiteral("操作员")),
+        createTable("权限清单", permissions),
+        // Batch numbers are looked up by their maximum, the stage lists by their flags in
+        // intake order, the drop-downs and filters by customer and model.
+        QStringLiteral("CREATE INDEX 流水记录_编号1 ON 流水记录(编号1)"),
+        QStringLiteral("CREATE INDEX 流水记录_阶段 ON 流水记录(已检测, 退货, 已维修, 已返回, 接机日期)"),
+        QStringLiteral("CREATE INDEX 流水记录_接机日期 ON 流水记录(接机日期)"),
+        QStringLiteral("CREATE INDEX 流水记录_检测日期 ON 流水记录(检测日期)"),
+        QStringLiteral("CREATE INDEX 流水记录_维修日期 ON 流水记录(维修日期)"),
+        QStringLiteral("CREATE INDEX 流水记录_返回日期 ON 流水记录(返回日期)"),
+        QStringLiteral("CREATE INDEX 流水记录_顾客名称 ON 流水记录(顾客名称, 接机日期)"),
+        QStringLiteral("CREATE INDEX 流水记录_型号 ON 流水记录(型号)"),
+        QStringLiteral("CREATE INDEX 领用记录_领用日期 ON 领用记录(领用日期)"),
+        QStringLiteral("CREATE INDEX 权限清单_操作员 ON 权限清单(bianhao, quanxianming)"),
+        QStringLiteral("INSERT INTO 操作员(操作员, 姓名) VALUES ('0001', '系统管理员')"),
+    };
+}
+
+} // namespace
+
+QStringList serviceRecordColumns()
+{
+    QStringList names;
+    for (const Column &column : serviceRecord)
+        names << QString::fromUtf8(column.name);
+    return names;
+}
+
+QStringList tableNames()
+{
+    return {QStringLiteral("流水记录"), QStringLiteral("临时"),     QStringLiteral("装箱单"),
+            QStringLiteral("备用机库"), QStringLiteral("领用记录"), QStringLiteral("操作员"),
+            QStringLiteral("权限清单")};
+}
+
+bool create(QSqlDatabase db, QString *error)
+{
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery query(db);
+    for (const QString &statement : createStatements()) {
+        if (!query.exec(statement)) {
+            *error = query.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool hasAllTables(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return false;
+    QStringList present;
+    while (query.next())
+        present << query.value(0).toString();
+    for (const QString &table : tableNames()) {
+        if (!present.contains(table))
+            return false;
+    }
+    return true;
+}
+
+} // namespace Schema
