@@ -39,6 +39,21 @@ QVariant scalar(const QString &statement, const QVariantList &values)
     return query.next() ? query.value(0) : QVariant();
 }
 
+Prepared::Prepared(const QString &statement) : m_query(connection())
+{
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(statement))
+        throw SqlError(errorText(m_query.lastError()));
+}
+
+void Prepared::exec(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, values.at(i));
+    if (!m_query.exec())
+        throw SqlError(errorText(m_query.lastError()));
+}
+
 Transaction::Transaction()
 {
     if (!connection().transaction())

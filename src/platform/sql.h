@@ -28,6 +28,17 @@ QSqlQuery exec(const QString &statement, const QVariantList &values = {});
 // The first column of the first row, or an invalid QVariant when there is none.
 QVariant scalar(const QString &statement, const QVariantList &values = {});
 
+// One statement prepared once and run many times with fresh values, as a batch insert does.
+class Prepared {
+public:
+    explicit Prepared(const QString &statement);
+    // Binds `values` in order and runs the statement.
+    void exec(const QVariantList &values);
+
+private:
+    QSqlQuery m_query;
+};
+
 // Rolls back on destruction unless committed.
 class Transaction {
 public:
