@@ -1,0 +1,135 @@
+#include "exporttable.h"
+
+#include "textexport.h"
+#include "xlswriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+QVariantList ExportTable::titleRow() const
+{
+    QVariantList cells;
+    cells.reserve(titles.size());
+    for (const QString &title : titles)
+        cells.append(title);
+    return cells;
+}
+
+int ExportTable::columnCount() const
+{
+    qsizetype count = std::max(titles.size(), footer.size());
+    for (const QVariantList &row : rows)
+        count = std::max(count, row.size());
+    return int(count);
+}
+
+namespace {
+
+int displayWidth(const QString &text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c.unicode() >= 0x1100 ? 2 : 1;
+    return width;
+}
+
+void widen(QList<int> &widths, const QVariantList &cells)
+{
+    for (int column = 0; column < cells.size(); ++column)
+        widths[column] = std::max(widths[column], displayWidth(ExportCell::text(cells[column])));
+}
+
+} // namespace
+
+QList<int> ExportTable::columnWidths() const
+{
+    QList<int> widths(columnCount(), 0);
+    widen(widths, titleRow());
+    for (const QVariantList &row : rows)
+        widen(widths, row);
+    widen(widths, footer);
+    return widths;
+}
+
+namespace ExportCell {
+
+bool isNumber(const QVariant &cell)
+{
+    switch (cell.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return std::isfinite(cell.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString text(const QVariant &cell)
+{
+    if (cell.typeId() == QMetaType::Double || cell.typeId() == QMetaType::Float)
+        return QString::number(cell.toDouble(), 'g', 15);
+    return cell.toString();
+}
+
+} // namespace ExportCell
+
+namespace {
+
+QString failure(const QString &path, const QString &reason)
+{
+    return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+bool formatBytes(const ExportTable &table, ExportFormat format, const QString &path,
+                 QByteArray *bytes, QString *error)
+{
+    switch (format) {
+    case ExportFormat::Text:
+        *bytes = TextExport::text(table);
+        return true;
+    case ExportFormat::Csv:
+        *bytes = TextExport::csv(table);
+        return true;
+    case ExportFormat::Html:
+        *bytes = TextExport::html(table, QFileInfo(path).completeBaseName());
+        return true;
+    case ExportFormat::Rtf:
+        *bytes = TextExport::rtf(table);
+        return true;
+    case ExportFormat::Xls:
+        return XlsWriter::workbook(table, bytes, error);
+    }
+    *error = QStringLiteral("unknown export format");
+    return false;
+}
+
+} // namespace
+
+bool writeExportFile(const ExportTable &table, ExportFormat format, const QString &path,
+                     QString *error)
+{
+    QString reason;
+    QByteArray bytes;
+    if (!formatBytes(table, format, path, &bytes, &reason)) {
+        if (error)
+            *error = failure(path, reason);
+        return false;
+    }
+    // QSaveFile writes beside the target and renames on commit; on any failure it removes
+    // its temporary file and leaves an existing target untouched.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    if (error)
+        *error = failure(path, file.errorString());
+    return false;
+}
