@@ -1,9 +1,9 @@
+#include "app/application.h"
 #include "app/startup.h"
-
-#include <QApplication>
+#include "childwindows.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    return Startup::run(app);
+    Application app(argc, argv);
+    return Startup::run(app, ChildWindows::registerAll);
 }

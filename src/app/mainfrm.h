@@ -1,0 +1,72 @@
+#pragma once
+// The main window: an MDI frame with the menu, the toolbar, the background picture with the
+// shop name, and the status bar. Child windows are opened by caption: a command whose
+// window is open brings it to the front instead of opening a second one.
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+
+class ClockLabel;
+class MarqueeLabel;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QToolButton;
+
+class TMAIN : public QMainWindow {
+    Q_OBJECT
+public:
+    using ChildFactory = std::function<QWidget *()>;
+
+    explicit TMAIN(QWidget *parent = nullptr);
+
+    // The menu item `itemName` opens a child window of the given caption.
+    void registerChild(const QString &itemName, const QString &caption, ChildFactory factory);
+    // The menu item or toolbar button `name` runs `command`.
+    void setCommand(const QString &name, std::function<void()> command);
+    // Runs after the operator confirmed the exit, before the program ends.
+    void setExitHook(std::function<void()> hook);
+
+    bool activateChildByCaption(const QString &caption);
+    // Brings the window of `caption` to the front or opens a new one from `factory`.
+    QWidget *openChild(const QString &caption, const ChildFactory &factory);
+    QMdiArea *mdiArea() const { return m_mdiArea; }
+
+    // What a successful login decides: the status pane and the gated menu items.
+    void applyLogin(const QString &currentOperator, const QStringList &permissions);
+    // The menu item a permission enables, such as "N10" for 售后接机.
+    static QString gatedItem(const QString &permission);
+
+    // Runs a menu item's command if the item is enabled, as the toolbar does.
+    void clickItem(const QString &itemName);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createMenus();
+    void createToolBar();
+    void createBackground();
+    void createStatusBar();
+    void readSettings();
+    void loadBackground(const QString &path);
+    void centreTitles();
+    void remindAtStart();
+    void askForShopName();
+
+    QMdiArea *m_mdiArea;
+    QLabel *m_picture = nullptr;
+    QLabel *m_shopTitle = nullptr;
+    QLabel *m_productTitle = nullptr;
+    QLabel *m_operatorPane = nullptr;
+    MarqueeLabel *m_slogan = nullptr;
+    ClockLabel *m_clock = nullptr;
+    QHash<QString, std::function<void()>> m_commands;
+    std::function<void()> m_exitHook;
+    bool m_openReminders = true;
+    bool m_timersStarted = false;
+};

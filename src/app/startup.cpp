@@ -1,0 +1,38 @@
+#include "startup.h"
+
+#include "dm1frm.h"
+#include "login.h"
+#include "loginstore.h"
+#include "mainfrm.h"
+#include "session.h"
+#include "platform/prompt.h"
+#include "platform/singleinstance.h"
+
+#include <QApplication>
+
+namespace Startup {
+
+int run(QApplication &app, const std::function<void(TMAIN &)> &registerWindows)
+{
+    SingleInstance instance(QStringLiteral("shoujidianBrenvik"));
+    if (!instance.acquire())
+        return 0;
+
+    TMAIN mainWindow;
+    registerWindows(mainWindow);
+    if (!DataModule::open(DataModule::defaultPath())) {
+        Prompt::message(nullptr, QStringLiteral("无法连接到指定的数据库！请重试！"), QStringLiteral("错误"),
+                        Prompt::Icon::Error);
+        return 1;
+    }
+
+    Tloginform login;
+    login.load();
+    if (login.exec() != QDialog::Accepted)
+        return 0;
+    mainWindow.applyLogin(Session::currentOperator(), LoginStore::permissionsOf(Session::currentOperator()));
+    mainWindow.showMaximized();
+    return app.exec();
+}
+
+} // namespace Startup
