@@ -60,6 +60,7 @@ private slots:
         });
         window.registerChild(QStringLiteral("N29"), QStringLiteral("维修领机"), [] { return new QWidget; });
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QMdiArea *area = window.mdiArea();
         window.clickItem(QStringLiteral("N10"));
         window.clickItem(QStringLiteral("N29"));
@@ -74,7 +75,7 @@ private slots:
         QCOMPARE(area->subWindowList().size(), 2);
         QVERIFY(!intake->isMinimized());
         QCOMPARE(area->activeSubWindow(), intake);
-        QVERIFY(intake->widget()->hasFocus() || intake->isAncestorOf(QApplication::focusWidget()));
+        QTRY_VERIFY(intake->widget()->hasFocus());
 
         QVERIFY(window.activateChildByCaption(QStringLiteral("接机")));
         QVERIFY(!window.activateChildByCaption(QStringLiteral("接")));  // exact caption only
