@@ -1,0 +1,140 @@
+#include "daorufrm.h"
+
+#include "importstore.h"
+#include "app/generalerror.h"
+#include "platform/prompt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString defaultSheet = QStringLiteral("sheet1");
+
+QLabel *captionFor(QWidget *control, const QString &caption)
+{
+    auto *label = new QLabel(caption);
+    label->setBuddy(control);
+    control->setAccessibleName(caption);
+    return label;
+}
+
+} // namespace
+
+Tdaoru::Tdaoru(const QString &operatorNumber, QWidget *parent)
+    : QDialog(parent),
+      m_operator(operatorNumber),
+      m_path(new QLineEdit(this)),
+      m_sheet(new QLineEdit(this)),
+      m_browse(new QToolButton(this)),
+      m_import(new QPushButton(QStringLiteral("开始导入"), this)),
+      m_quit(new QPushButton(QStringLiteral("退出"), this))
+{
+    setObjectName(QStringLiteral("daoru"));
+    setWindowTitle(QStringLiteral("导入接机记录"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    m_path->setObjectName(QStringLiteral("Edit2"));
+    m_sheet->setObjectName(QStringLiteral("Edit1"));
+    m_browse->setObjectName(QStringLiteral("SpeedButton1"));
+    m_browse->setText(QStringLiteral("..."));
+    m_browse->setAccessibleName(QStringLiteral("选择EXCEL文件"));
+    m_import->setObjectName(QStringLiteral("BitBtn1"));
+    m_import->setAutoDefault(false);
+    m_quit->setObjectName(QStringLiteral("BitBtn2"));
+    m_quit->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_import);
+    buttons->addWidget(m_quit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(createExplanation());
+    layout->addWidget(createFileBox());
+    layout->addLayout(buttons);
+    setMinimumWidth(520);
+
+    connect(m_browse, &QToolButton::clicked, this, &Tdaoru::browse);
+    connect(m_import, &QPushButton::clicked, this, &Tdaoru::startImport);
+    connect(m_quit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QWidget *Tdaoru::createExplanation()
+{
+    auto *box = new QGroupBox(QStringLiteral("说明"), this);
+    box->setObjectName(QStringLiteral("GroupBox1"));
+    auto *text = new QLabel(QStringLiteral("  1、可以从EXCEL文件中批量导入接机记录。\n"
+                                           "  2、EXCEL文件的格式请严格按照软件安装目录下的“接机记录.xls”文件的格式编辑，\n"
+                                           "否则格式不正确，无法导入。"),
+                            box);
+    text->setObjectName(QStringLiteral("Label1"));
+    text->setStyleSheet(QStringLiteral("color: red;"));
+    auto *layout = new QVBoxLayout(box);
+    layout->addWidget(text);
+    return box;
+}
+
+QWidget *Tdaoru::createFileBox()
+{
+    auto *box = new QGroupBox(QStringLiteral("选择EXCEL文件"), this);
+    box->setObjectName(QStringLiteral("GroupBox2"));
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(m_path);
+    pathRow->addWidget(m_browse);
+    auto *form = new QFormLayout(box);
+    form->addRow(captionFor(m_path, QStringLiteral("文件路径")), pathRow);
+    form->addRow(captionFor(m_sheet, QStringLiteral("工作表名称")), m_sheet);
+    return box;
+}
+
+void Tdaoru::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen *current = screen())
+        move(current->availableGeometry().center() - rect().center());
+    m_path->clear();
+    m_sheet->setText(defaultSheet);
+    m_path->setFocus();
+}
+
+void Tdaoru::browse()
+{
+    Prompt::FileRequest request;
+    request.caption = QStringLiteral("请选择相应的Excel文件");
+    request.types = {{QStringLiteral("Excel"), QStringLiteral("*.xls")}};
+    if (const auto choice = Prompt::openFile(this, request))
+        m_path->setText(QDir::toNativeSeparators(choice->path));
+}
+
+void Tdaoru::startImport()
+{
+    const QString path = m_path->text().trimmed();
+    if (path.isEmpty()) {
+        Prompt::message(this, QStringLiteral("请正确选择相关EXCEL文件的路径！"), QStringLiteral("警告"),
+                        Prompt::Icon::Warning);
+        m_path->setFocus();
+        return;
+    }
+    if (m_sheet->text().isEmpty())
+        m_sheet->setText(defaultSheet);
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ImportStore::Result result = ImportStore::importRecords(path, m_sheet->text(), m_operator);
+    QApplication::restoreOverrideCursor();
+    if (!result.ok) {
+        GeneralError::show(this, result.error);
+        return;
+    }
+    Prompt::message(this, QStringLiteral("从EXCEL批量导入接机记录成功!"), QStringLiteral("提示"),
+                    Prompt::Icon::Information);
+    accept();
+}
