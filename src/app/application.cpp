@@ -18,6 +18,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 void Application::applyLook()
 {
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Dates, the clock and Qt's own texts speak Chinese whatever the desktop's language.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // The program's font names, mapped onto the CJK faces Debian ships.
     QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
     QFont::insertSubstitution(QStringLiteral("楷体_GB2312"), QStringLiteral("AR PL UKai CN"));
@@ -26,7 +28,7 @@ void Application::applyLook()
     font.setPointSize(10);
     setFont(font);
     auto *translator = new QTranslator(this);
-    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+    if (translator->load(QLocale(), QStringLiteral("qtbase"),
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
 }

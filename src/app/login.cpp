@@ -46,6 +46,7 @@ Tloginform::Tloginform(QWidget *parent)
     m_operator->setInsertPolicy(QComboBox::NoInsert);
     m_name->setObjectName(QStringLiteral("Edit1"));
     m_name->setReadOnly(true);
+    m_name->setFocusPolicy(Qt::NoFocus);
     m_password->setObjectName(QStringLiteral("edtpassword"));
     m_password->setEchoMode(QLineEdit::Password);
     m_login->setObjectName(QStringLiteral("button1"));

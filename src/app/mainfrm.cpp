@@ -77,7 +77,7 @@ const QList<ToolButton> &toolButtons()
         {"RzToolButton4", "返回", "N31", "mail-send", QStyle::SP_ArrowBack},
         {"RzToolButton12", "报表查询", "N5", "edit-find", QStyle::SP_FileDialogContentsView},
         {"RzToolButton14", "系统帮助", "N27", "help-browser", QStyle::SP_DialogHelpButton},
-        {"RzToolButton5", "暂时离开", "", "system-lock-screen", QStyle::SP_DesktopIcon},
+        {"RzToolButton5", "暂时离开", "", "system-lock-screen", QStyle::SP_MediaPause},
         {"RzToolButton6", "退出", "", "application-exit", QStyle::SP_DialogCloseButton},
     };
     return buttons;

@@ -9,6 +9,7 @@
 #include "platform/singleinstance.h"
 
 #include <QApplication>
+#include <QScreen>
 
 namespace Startup {
 
@@ -31,6 +32,8 @@ int run(QApplication &app, const std::function<void(TMAIN &)> &registerWindows)
     if (login.exec() != QDialog::Accepted)
         return 0;
     mainWindow.applyLogin(Session::currentOperator(), LoginStore::permissionsOf(Session::currentOperator()));
+    // Without a window manager "maximised" means nothing; fill the screen anyway.
+    mainWindow.setGeometry(mainWindow.screen()->availableGeometry());
     mainWindow.showMaximized();
     return app.exec();
 }

@@ -15,7 +15,7 @@ QString ClockLabel::textFor(const QDateTime &moment)
 {
     const QLocale locale;
     return locale.toString(moment.date(), QLocale::LongFormat) + QLatin1Char(' ')
-           + locale.toString(moment.time(), QLocale::LongFormat);
+           + moment.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 void ClockLabel::tick() { setText(textFor(QDateTime::currentDateTime())); }

@@ -1,0 +1,68 @@
+#include "gridexport.h"
+
+#include "generalerror.h"
+#include "platform/datagrid.h"
+#include "platform/exporttable.h"
+#include "platform/prompt.h"
+#include "platform/sql.h"
+
+#include <iterator>
+
+namespace {
+
+struct FileKind {
+    const char *name;
+    const char *pattern;
+    const char *extension;
+    ExportFormat format;
+};
+
+// The save dialog's filter "文本|*.TXT|CSV|*.CSV|HTLM|*.HTM|RTF|*.RTF|XLS|*.XLS".
+const FileKind fileKinds[] = {
+    {"文本", "*.TXT", "txt", ExportFormat::Text},
+    {"CSV", "*.CSV", "csv", ExportFormat::Csv},
+    {"HTLM", "*.HTM", "htm", ExportFormat::Html},
+    {"RTF", "*.RTF", "rtf", ExportFormat::Rtf},
+    {"XLS", "*.XLS", "xls", ExportFormat::Xls},
+};
+constexpr int kindCount = int(std::size(fileKinds));
+
+const FileKind &fileKind(int typeIndex) { return fileKinds[qBound(0, typeIndex, kindCount - 1)]; }
+
+} // namespace
+
+QString GridExporter::withExtension(const QString &path, int typeIndex)
+{
+    const QString extension = QString::fromLatin1(fileKind(typeIndex).extension);
+    if (path.right(3).toUpper() == extension.toUpper())
+        return path;
+    return path + QLatin1Char('.') + extension;
+}
+
+void GridExporter::save(QWidget *parent, const DataGrid &grid, const QString &defaultName)
+{
+    Prompt::FileRequest request;
+    for (const FileKind &kind : fileKinds)
+        request.types << Prompt::FileType{QString::fromUtf8(kind.name), QString::fromLatin1(kind.pattern)};
+    request.typeIndex = m_typeIndex;
+    request.fileName = defaultName;
+    request.confirmOverwrite = true;
+    const std::optional<Prompt::FileChoice> choice = Prompt::saveFile(parent, request);
+    if (!choice)
+        return;
+    m_typeIndex = qBound(0, choice->typeIndex, kindCount - 1);
+
+    const QString path = withExtension(choice->path, m_typeIndex);
+    QString error;
+    try {
+        if (!writeExportFile(grid.exportTable(), fileKind(m_typeIndex).format, path, &error)) {
+            GeneralError::show(parent, error);
+            return;
+        }
+    } catch (const SqlError &failure) {
+        GeneralError::show(parent, failure.message());
+        return;
+    }
+    Prompt::message(parent, QStringLiteral("导出数据成功！"), QStringLiteral("提示"),
+                    Prompt::Icon::Information);
+}
