@@ -1,0 +1,108 @@
+// Times the import of a 50,000-row workbook into a database that already holds 1,000,000
+// service records. Run by hand: bench_import [rows in database] [rows in workbook]
+
+#include "app/dm1frm.h"
+#include "app/schema.h"
+#include "platform/exporttable.h"
+#include "platform/sql.h"
+#include "platform/xlsreader.h"
+#include "records/importstore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+QTextStream out(stdout);
+
+void createDatabase(const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("create"));
+    db.setDatabaseName(path);
+    QString error;
+    if (!db.open() || !Schema::create(db, &error))
+        qFatal("cannot create the database: %s", qPrintable(error));
+    db.close();
+}
+
+void fillDatabase(int rows)
+{
+    Sql::Transaction transaction;
+    Sql::exec(QStringLiteral(
+                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?)"
+                  " insert into 流水记录(编号, 编号1, 顾客名称, 电话, 型号, 串码, 颜色, 配件, 价格,"
+                  " 故障现象, 处理意见, 客户要求, 客户发货日期, 接机日期, 接机经手人, 已检测, 已维修, 已返回)"
+                  " select printf('%010d', i), printf('%010d', (i + 9) / 10), '客户' || (i % 500),"
+                  " '1380000' || (i % 500), '型号' || (i % 80), '86' || printf('%013d', i), '黑色', '裸机', 50,"
+                  " '不开机', '保修', '加急', date('2015-01-01', '+' || (i % 3000) || ' days'),"
+                  " date('2015-01-02', '+' || (i % 3000) || ' days'), '0001', i % 2, i % 3 = 0, i % 5 = 0"
+                  " from n"),
+              {rows});
+    transaction.commit();
+}
+
+ExportTable workbookTable(int rows)
+{
+    ExportTable table;
+    table.titles = ImportStore::headings();
+    for (int i = 0; i < rows; ++i) {
+        table.rows << QVariantList{QStringLiteral("型号%1").arg(i % 80), QStringLiteral("87%1").arg(i, 13, 10, QLatin1Char('0')),
+                                   QStringLiteral("白色"), QStringLiteral("电池+充电器"), double(i % 300),
+                                   QStringLiteral("屏幕碎裂"), QStringLiteral("更换屏幕"), QStringLiteral("尽快"),
+                                   QStringLiteral("第%1台").arg(i), QStringLiteral("批量客户%1").arg(i % 40),
+                                   QStringLiteral("0755-8888%1").arg(i % 40, 4, 10, QLatin1Char('0')),
+                                   QStringLiteral("2024-05-06"), QString()};
+    }
+    return table;
+}
+
+double seconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e9; }
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int databaseRows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    const int workbookRows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 50000;
+
+    QTemporaryDir dir;
+    const QString databasePath = dir.filePath(QStringLiteral("database.db"));
+    createDatabase(databasePath);
+    if (!DataModule::open(databasePath))
+        qFatal("cannot open the database");
+
+    QElapsedTimer timer;
+    timer.start();
+    fillDatabase(databaseRows);
+    out << "filled " << databaseRows << " records in " << seconds(timer) << " s\n";
+
+    const QString workbook = dir.filePath(QStringLiteral("import.xls"));
+    QString error;
+    timer.restart();
+    if (!writeExportFile(workbookTable(workbookRows), ExportFormat::Xls, workbook, &error))
+        qFatal("cannot write the workbook: %s", qPrintable(error));
+    out << "wrote a " << workbookRows << "-row workbook in " << seconds(timer) << " s\n";
+
+    timer.restart();
+    XlsReader reader;
+    if (!reader.open(workbook, QStringLiteral("sheet1"), &error))
+        qFatal("%s", qPrintable(error));
+    for (int row = 0; row < reader.rowCount(); ++row)
+        reader.row(row);
+    out << "read the workbook alone in " << seconds(timer) << " s\n";
+
+    timer.restart();
+    const ImportStore::Result result = ImportStore::importRecords(workbook, QStringLiteral("sheet1"), QStringLiteral("0001"));
+    const double importSeconds = seconds(timer);
+    if (!result.ok)
+        qFatal("import failed: %s", qPrintable(result.error));
+    out << "imported " << result.imported << " rows into " << databaseRows << " records in " << importSeconds << " s\n";
+    out << "records now: " << Sql::scalar(QStringLiteral("select count(*) from 流水记录")).toLongLong() << "\n";
+    DataModule::close();
+    return 0;
+}
