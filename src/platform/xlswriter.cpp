@@ -222,8 +222,8 @@ QByteArray u16(quint16 value)
 QByteArray font(bool bold)
 {
     QByteArray data;
-    put16(data, 200);  // 10 point, in twentieths
-    put16(data, 0);
+    put16(data, 200);      // 10 point, in twentieths
+    put16(data, bold ? 1 : 0);  // older readers take this bit, Excel the weight below
     put16(data, 0x7FFF);  // the window text colour
     put16(data, bold ? 700 : 400);
     put16(data, 0);
@@ -349,7 +349,8 @@ void writeCell(BiffStream &stream, quint16 row, quint16 column, const QVariant &
         stream.record(Number, data);
         return;
     }
-    const QString text = ExportCell::text(cell);
+    // A line break inside an Excel cell is a lone line feed.
+    const QString text = ExportCell::text(cell).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.isEmpty())
         return;
     put32(data, strings.index(text));
