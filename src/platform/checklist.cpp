@@ -1,0 +1,257 @@
+#include "checklist.h"
+
+#include "sql.h"
+
+#include <QAbstractTableModel>
+#include <QBitArray>
+#include <QHash>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QSqlRecord>
+
+// The rows of the list: every field of every row in one flat array, the ticks, and the
+// cells changed in memory.
+class CheckListModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setColumns(const QList<GridColumn> &columns)
+    {
+        beginResetModel();
+        m_columns = columns;
+        m_changes.clear();
+        mapColumns();
+        endResetModel();
+    }
+
+    void load(QSqlQuery &query)
+    {
+        const QSqlRecord record = query.record();
+        const int fields = record.count();
+        QList<QVariant> values;
+        int rows = 0;
+        while (query.next()) {
+            for (int i = 0; i < fields; ++i)
+                values << query.value(i);
+            ++rows;
+        }
+        beginResetModel();
+        m_record = record;
+        m_values = std::move(values);
+        m_rows = rows;
+        m_ticks = QBitArray(rows);
+        m_changes.clear();
+        mapColumns();
+        endResetModel();
+    }
+
+    void clear()
+    {
+        beginResetModel();
+        m_record = QSqlRecord();
+        m_values.clear();
+        m_rows = 0;
+        m_ticks = QBitArray();
+        m_changes.clear();
+        mapColumns();
+        endResetModel();
+    }
+
+    bool isTicked(int row) const { return row >= 0 && row < m_rows && m_ticks.testBit(row); }
+
+    void setTicked(int row, bool ticked)
+    {
+        if (row < 0 || row >= m_rows || m_ticks.testBit(row) == ticked)
+            return;
+        m_ticks.setBit(row, ticked);
+        const QModelIndex caption = index(row, 0);
+        emit dataChanged(caption, caption, {Qt::CheckStateRole});
+    }
+
+    void tickEvery(bool ticked)
+    {
+        if (m_rows == 0)
+            return;
+        m_ticks.fill(ticked);
+        emit dataChanged(index(0, 0), index(m_rows - 1, 0), {Qt::CheckStateRole});
+    }
+
+    QString cell(int row, int column) const
+    {
+        if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+            return QString();
+        const auto changed = m_changes.constFind(key(row, column));
+        if (changed != m_changes.constEnd())
+            return *changed;
+        const int position = m_columnField.at(column);
+        return position >= 0 ? m_columns.at(column).text(storedValue(row, position)) : QString();
+    }
+
+    void setCell(int row, int column, const QString &text)
+    {
+        if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+            return;
+        m_changes.insert(key(row, column), text);
+        const QModelIndex changed = index(row, column);
+        emit dataChanged(changed, changed, {Qt::DisplayRole});
+    }
+
+    QVariant value(int row, const QString &field) const
+    {
+        const int position = m_record.indexOf(field);
+        if (row < 0 || row >= m_rows || position < 0)
+            return QVariant();
+        return storedValue(row, position);
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_rows;
+    }
+
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_columns.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return QVariant();
+        switch (role) {
+        case Qt::DisplayRole:
+            return cell(index.row(), index.column());
+        case Qt::CheckStateRole:
+            if (index.column() != 0)
+                return QVariant();
+            return isTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        case Qt::TextAlignmentRole:
+            return int(m_columns.at(index.column()).alignment);
+        default:
+            return QVariant();
+        }
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole)
+            return false;
+        setTicked(index.row(), value.toInt() == Qt::Checked);
+        return true;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
+            return m_columns.at(section).caption();
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return index.column() == 0 ? flags | Qt::ItemIsUserCheckable : flags;
+    }
+
+private:
+    static quint64 key(int row, int column) { return (quint64(row) << 32) | quint32(column); }
+
+    QVariant storedValue(int row, int position) const
+    {
+        return m_values.at(qsizetype(row) * m_record.count() + position);
+    }
+
+    void mapColumns()
+    {
+        m_columnField.clear();
+        for (const GridColumn &column : std::as_const(m_columns))
+            m_columnField << m_record.indexOf(column.field);
+    }
+
+    QList<GridColumn> m_columns;
+    QSqlRecord m_record;
+    QList<QVariant> m_values;  // row after row, every field of the statement
+    int m_rows = 0;
+    QBitArray m_ticks;
+    QHash<quint64, QString> m_changes;  // by row and column
+    QList<int> m_columnField;           // per column: the field's position, or -1
+};
+
+CheckList::CheckList(QWidget *parent) : QTableView(parent), m_model(new CheckListModel(this))
+{
+    setModel(m_model);
+    setShowGrid(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void CheckList::setColumns(const QList<GridColumn> &columns)
+{
+    m_model->setColumns(columns);
+    for (int column = 0; column < columns.size(); ++column)
+        horizontalHeader()->resizeSection(column, columns.at(column).width);
+}
+
+void CheckList::load(const QString &statement, const QVariantList &values)
+{
+    try {
+        QSqlQuery query = Sql::exec(statement, values);
+        m_model->load(query);
+    } catch (const SqlError &) {
+        m_model->clear();
+        throw;
+    }
+}
+
+int CheckList::rowCount() const { return m_model->rowCount(); }
+
+bool CheckList::isTicked(int row) const { return m_model->isTicked(row); }
+
+void CheckList::setTicked(int row, bool ticked) { m_model->setTicked(row, ticked); }
+
+void CheckList::tickAll() { m_model->tickEvery(true); }
+
+void CheckList::tickNone() { m_model->tickEvery(false); }
+
+QList<int> CheckList::tickedRows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->isTicked(row))
+            rows << row;
+    }
+    return rows;
+}
+
+QString CheckList::cell(int row, int column) const { return m_model->cell(row, column); }
+
+void CheckList::setCell(int row, int column, const QString &text)
+{
+    m_model->setCell(row, column, text);
+}
+
+QVariant CheckList::value(int row, const QString &field) const
+{
+    return m_model->value(row, field);
+}
+
+int CheckList::selectedRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void CheckList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit rowDoubleClicked(selectedRow());
+}

@@ -1,0 +1,463 @@
+#include "datagrid.h"
+
+#include "gridfooter.h"
+#include "gridmodel.h"
+#include "prompt.h"
+#include "sql.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSqlRecord>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Draws a yes/no cell's check mark in the middle of the cell.
+class CheckMarkDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QVariant state = index.data(Qt::CheckStateRole);
+        if (!state.isValid()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        QStyleOptionViewItem check = cell;
+        check.rect = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, widget);
+        check.rect.moveCenter(option.rect.center());
+        check.state &= ~QStyle::State_HasFocus;
+        check.state |= state.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
+        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+    }
+};
+
+// Reports double-clicks anywhere in the rows' area, also below the last row.
+class DoubleClickFilter : public QObject {
+public:
+    DoubleClickFilter(QObject *parent, std::function<void()> onDoubleClick)
+        : QObject(parent), m_onDoubleClick(std::move(onDoubleClick))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            m_onDoubleClick();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_onDoubleClick;
+};
+
+} // namespace
+
+DataGrid::DataGrid(QWidget *parent)
+    : QWidget(parent),
+      m_model(new GridModel(this)),
+      m_view(new QTableView(this)),
+      m_footer(new GridFooter(m_view, this)),
+      m_scrollBar(new QScrollBar(Qt::Horizontal, this)),
+      m_findAction(new QAction(QStringLiteral("查找..."), this))
+{
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new CheckMarkDelegate(m_view));
+    m_view->setAccessibleName(QStringLiteral("数据表格"));
+    m_view->setToolTip(QStringLiteral("单击列头可实现排序"));
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QHeaderView *header = m_view->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    connect(header, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
+    m_view->viewport()->installEventFilter(
+        new DoubleClickFilter(this, [this] { emit rowDoubleClicked(currentRow()); }));
+    setFocusProxy(m_view);
+
+    // The view's own horizontal scroll bar would sit between the rows and the footer; this
+    // one, under the footer, stands in for it.
+    QScrollBar *own = m_view->horizontalScrollBar();
+    m_scrollBar->setAccessibleName(QStringLiteral("水平滚动条"));
+    m_scrollBar->hide();
+    connect(own, &QScrollBar::rangeChanged, m_scrollBar, [this, own](int min, int max) {
+        m_scrollBar->setRange(min, max);
+        m_scrollBar->setPageStep(own->pageStep());
+        m_scrollBar->setSingleStep(own->singleStep());
+        m_scrollBar->setVisible(max > min);
+    });
+    connect(own, &QScrollBar::valueChanged, m_scrollBar, &QScrollBar::setValue);
+    connect(m_scrollBar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+
+    m_findAction->setShortcut(QKeySequence::Find);
+    m_findAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(m_findAction, &QAction::triggered, this, &DataGrid::showFindDialog);
+    auto *separator = new QAction(this);
+    separator->setSeparator(true);
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_view->addAction(separator);
+    m_view->addAction(m_findAction);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    layout->addWidget(m_footer);
+    layout->addWidget(m_scrollBar);
+    m_footer->hide();
+}
+
+void DataGrid::setColumns(const QList<GridColumn> &columns)
+{
+    m_model->setColumns(columns);
+    bool hasFooter = false;
+    for (int column = 0; column < columns.size(); ++column) {
+        m_view->horizontalHeader()->resizeSection(column, columns.at(column).width);
+        hasFooter = hasFooter || columns.at(column).footer != GridColumn::NoFooter;
+    }
+    m_footer->setVisible(hasFooter);
+    if (m_findDialog) {
+        QStringList titles;
+        for (const GridColumn &column : columns)
+            titles << column.caption();
+        m_findDialog->setColumnTitles(titles);
+    }
+    showSortMarkers();
+    scheduleFooter();
+}
+
+const QList<GridColumn> &DataGrid::columns() const { return m_model->columns(); }
+
+void DataGrid::setQuery(const QString &statement, const QVariantList &values)
+{
+    m_query = GridQuery(statement, values);
+    m_totals.reset();
+    showSortMarkers();
+    try {
+        load();
+    } catch (const SqlError &) {
+        m_query = GridQuery();
+        m_model->clear();
+        scheduleFooter();
+        throw;
+    }
+}
+
+void DataGrid::refresh()
+{
+    if (m_query.isNull())
+        return;
+    m_totals.reset();
+    load();
+}
+
+void DataGrid::load()
+{
+    m_model->load(m_query.rows());
+    if (m_model->rowCount() > 0)
+        setCurrentRow(0);
+    scheduleFooter();
+}
+
+void DataGrid::sortByColumn(int column, bool addToSort)
+{
+    if (m_query.isNull() || column < 0 || column >= columns().size())
+        return;
+    const QString field = columns().at(column).field;
+    if (!m_model->hasField(field))
+        return;
+    QList<GridQuery::SortKey> keys = m_query.sort();
+    auto key = std::find_if(keys.begin(), keys.end(),
+                            [&](const GridQuery::SortKey &k) { return k.field == field; });
+    const bool sorted = key != keys.end();
+    const Qt::SortOrder order = sorted && key->order == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                           : Qt::AscendingOrder;
+    if (!addToSort)
+        keys = {GridQuery::SortKey{field, order}};
+    else if (sorted)
+        key->order = order;
+    else
+        keys << GridQuery::SortKey{field, Qt::AscendingOrder};
+    m_query.setSort(keys);
+    showSortMarkers();
+    load();
+}
+
+void DataGrid::titleClicked(int column)
+{
+    try {
+        sortByColumn(column, QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
+    } catch (const SqlError &error) {
+        Prompt::message(this, error.message(), QStringLiteral("错误"), Prompt::Icon::Error);
+    }
+}
+
+void DataGrid::showSortMarkers()
+{
+    const QList<GridQuery::SortKey> keys = m_query.sort();
+    QHash<int, QString> markers;
+    for (int i = 0; i < keys.size(); ++i) {
+        for (int column = 0; column < columns().size(); ++column) {
+            if (columns().at(column).field != keys.at(i).field)
+                continue;
+            QString marker = keys.at(i).order == Qt::AscendingOrder ? QStringLiteral(" ▲")
+                                                                    : QStringLiteral(" ▼");
+            if (keys.size() > 1)
+                marker += QString::number(i + 1);
+            markers.insert(column, marker);
+        }
+    }
+    m_model->setTitleMarkers(markers);
+}
+
+int DataGrid::rowCount() const { return totals().value(0).toInt(); }
+
+int DataGrid::loadedRowCount() const { return m_model->rowCount(); }
+
+int DataGrid::currentRow() const
+{
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void DataGrid::setCurrentRow(int row)
+{
+    m_model->fetchUntil(row);
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const int column = qMax(0, m_view->currentIndex().column());
+    const QModelIndex index = m_model->index(row, column);
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index);
+}
+
+QVariant DataGrid::value(int row, const QString &field) const
+{
+    m_model->fetchUntil(row);
+    return m_model->value(row, field);
+}
+
+QVariant DataGrid::currentValue(const QString &field) const
+{
+    return m_model->value(currentRow(), field);
+}
+
+QStringList DataGrid::footerTexts() const
+{
+    const_cast<DataGrid *>(this)->updateFooter();
+    return m_footer->texts();
+}
+
+QStringList DataGrid::sumFields() const
+{
+    QStringList fields;
+    for (const GridColumn &column : columns()) {
+        if (column.footer == GridColumn::FooterSum && m_model->hasField(column.field)
+            && !fields.contains(column.field))
+            fields << column.field;
+    }
+    return fields;
+}
+
+const QVariantList &DataGrid::totals() const
+{
+    if (!m_totals) {
+        if (m_query.isNull())
+            m_totals = QVariantList(sumFields().size() + 1, 0);
+        else
+            m_totals = m_query.totals(sumFields());
+    }
+    return *m_totals;
+}
+
+void DataGrid::scheduleFooter()
+{
+    if (m_footer->isVisibleTo(this))
+        QTimer::singleShot(0, this, &DataGrid::updateFooter);
+}
+
+void DataGrid::updateFooter()
+{
+    QVariantList values;
+    try {
+        values = totals();
+    } catch (const SqlError &) {
+        // The rows themselves are shown; a footer that cannot be computed stays blank.
+    }
+    const QStringList sums = sumFields();
+    QList<GridFooter::Cell> cells;
+    for (const GridColumn &column : columns()) {
+        QString text;
+        switch (column.footer) {
+        case GridColumn::FooterText:
+            text = column.footerText;
+            break;
+        case GridColumn::FooterCount:
+            text = values.isEmpty() ? QString() : QString::number(values.at(0).toLongLong());
+            break;
+        case GridColumn::FooterSum: {
+            const int position = int(sums.indexOf(column.field)) + 1;
+            if (position > 0 && position < values.size())
+                text = GridColumn::numberText(values.at(position).toDouble());
+            break;
+        }
+        case GridColumn::NoFooter:
+            break;
+        }
+        cells << GridFooter::Cell{text, column.alignment};
+    }
+    m_footer->setCells(cells);
+}
+
+QList<int> DataGrid::visibleColumns() const
+{
+    QList<int> visible;
+    for (int column = 0; column < columns().size(); ++column) {
+        if (!m_view->isColumnHidden(column))
+            visible << column;
+    }
+    return visible;
+}
+
+bool DataGrid::find(const GridSearch &search, bool backwards)
+{
+    if (m_query.isNull() || search.text.isEmpty() || search.column >= columns().size())
+        return false;
+    const QList<int> searched = search.column >= 0 ? QList<int>{search.column} : visibleColumns();
+    QSqlQuery rows = m_query.rows();
+    QList<int> positions;
+    for (int column : searched)
+        positions << rows.record().indexOf(columns().at(column).field);
+    const auto matches = [&] {
+        for (int i = 0; i < searched.size(); ++i) {
+            const GridColumn &column = columns().at(searched.at(i));
+            if (positions.at(i) >= 0 && search.matches(column.text(rows.value(positions.at(i)))))
+                return true;
+        }
+        return false;
+    };
+    const int current = currentRow();
+    int found = -1;
+    for (int row = 0; rows.next(); ++row) {
+        if (backwards && row >= current)
+            break;
+        if (!backwards && row <= current)
+            continue;
+        if (matches()) {
+            found = row;
+            if (!backwards)
+                break;
+        }
+    }
+    if (found < 0)
+        return false;
+    setCurrentRow(found);
+    return true;
+}
+
+void DataGrid::showFindDialog()
+{
+    if (!m_findDialog) {
+        m_findDialog = new GridFindDialog(this);
+        m_findDialog->setObjectName(QStringLiteral("findDialog"));
+        QStringList titles;
+        for (const GridColumn &column : columns())
+            titles << column.caption();
+        m_findDialog->setColumnTitles(titles);
+        connect(m_findDialog, &GridFindDialog::findRequested, this,
+                [this](const GridSearch &search, bool backwards) {
+                    if (search.text.isEmpty())
+                        return;
+                    try {
+                        if (!find(search, backwards)) {
+                            Prompt::message(m_findDialog,
+                                            QStringLiteral("找不到“%1”。").arg(search.text),
+                                            QStringLiteral("查找"), Prompt::Icon::Information);
+                        }
+                    } catch (const SqlError &error) {
+                        Prompt::message(m_findDialog, error.message(), QStringLiteral("错误"),
+                                        Prompt::Icon::Error);
+                    }
+                });
+    }
+    m_findDialog->show();
+    m_findDialog->raise();
+    m_findDialog->activateWindow();
+}
+
+ExportTable DataGrid::exportTable() const
+{
+    ExportTable table;
+    const QList<int> visible = visibleColumns();
+    bool hasFooter = false;
+    for (int column : visible) {
+        table.titles << columns().at(column).caption();
+        hasFooter = hasFooter || columns().at(column).footer != GridColumn::NoFooter;
+    }
+    QList<double> sums(visible.size(), 0.0);
+    QList<int> positions(visible.size(), -1);
+    if (!m_query.isNull()) {
+        QSqlQuery rows = m_query.rows();
+        for (int i = 0; i < visible.size(); ++i)
+            positions[i] = rows.record().indexOf(columns().at(visible.at(i)).field);
+        while (rows.next()) {
+            QVariantList cells;
+            cells.reserve(visible.size());
+            for (int i = 0; i < visible.size(); ++i) {
+                const GridColumn &column = columns().at(visible.at(i));
+                const QVariant stored = positions.at(i) >= 0 ? rows.value(positions.at(i)) : QVariant();
+                cells << (positions.at(i) >= 0 ? column.exportValue(stored) : QVariant(QString()));
+                sums[i] += stored.toDouble();
+            }
+            table.rows << cells;
+        }
+    }
+    if (!hasFooter)
+        return table;
+    for (int i = 0; i < visible.size(); ++i) {
+        const GridColumn &column = columns().at(visible.at(i));
+        switch (column.footer) {
+        case GridColumn::FooterText:
+            table.footer << column.footerText;
+            break;
+        case GridColumn::FooterCount:
+            table.footer << double(table.rows.size());
+            break;
+        case GridColumn::FooterSum:
+            table.footer << (positions.at(i) >= 0 ? QVariant(sums.at(i)) : QVariant(QString()));
+            break;
+        case GridColumn::NoFooter:
+            table.footer << QString();
+            break;
+        }
+    }
+    return table;
+}
+
+void DataGrid::addContextAction(QAction *action)
+{
+    const QList<QAction *> actions = m_view->actions();
+    m_view->insertAction(actions.value(actions.size() - 2), action);
+}
