@@ -1,0 +1,151 @@
+#include "intakegrid.h"
+
+#include "intakestore.h"
+#include "platform/refreshingcombobox.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace {
+
+struct ColumnSpec {
+    const char *title;
+    int width;
+    bool dropDown;
+};
+
+const ColumnSpec ColumnSpecs[IntakeGrid::Columns] = {
+    {"序号", 35, false},     {"型号", 120, true},     {"串码", 130, false}, {"颜色", 80, true},
+    {"配件", 120, true},     {"价格", 50, false},     {"故障现象", 120, true},
+    {"处理意见", 85, true},  {"客户要求", 120, true}, {"接机备注", 110, true},
+};
+
+// Drop-down columns offer the distinct stored values of their field, read afresh each time
+// an editor opens; the other columns edit plain text.
+class IntakeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        const ColumnSpec &spec = ColumnSpecs[index.column()];
+        if (!spec.dropDown)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *editor = new RefreshingComboBox(parent);
+        const QString field = QString::fromUtf8(spec.title);
+        editor->setSource([field] { return IntakeStore::distinctValues(field); });
+        editor->setAccessibleName(field);
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<RefreshingComboBox *>(editor)) {
+            combo->refill();
+            combo->setEditText(index.data().toString());
+            combo->lineEdit()->selectAll();
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<RefreshingComboBox *>(editor)) {
+            model->setData(index, combo->currentText());
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
+} // namespace
+
+IntakeGrid::IntakeGrid(QWidget *parent) : QTableWidget(Rows, Columns, parent)
+{
+    setObjectName(QStringLiteral("AdvStringGrid1"));
+    setAccessibleName(QStringLiteral("接机表格"));
+    setItemDelegate(new IntakeDelegate(this));
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(20);
+    verticalHeader()->setDefaultSectionSize(20);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                    | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    for (int column = 0; column < Columns; ++column) {
+        setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromUtf8(ColumnSpecs[column].title)));
+        setColumnWidth(column, ColumnSpecs[column].width);
+    }
+    const QBrush fixedBackground = palette().button();
+    for (int row = 0; row < Rows; ++row) {
+        auto *number = new QTableWidgetItem(QString::number(row + 1));
+        number->setFlags(Qt::ItemIsEnabled);
+        number->setBackground(fixedBackground);
+        number->setTextAlignment(Qt::AlignCenter);
+        setItem(row, 0, number);
+    }
+    setCurrentCell(0, 1);
+}
+
+QString IntakeGrid::cell(int row, int column) const
+{
+    const QTableWidgetItem *entry = item(row - 1, column);
+    return entry ? entry->text() : QString();
+}
+
+void IntakeGrid::setCell(int row, int column, const QString &text)
+{
+    if (QTableWidgetItem *entry = item(row - 1, column))
+        entry->setText(text);
+    else
+        setItem(row - 1, column, new QTableWidgetItem(text));
+}
+
+void IntakeGrid::clearEntries()
+{
+    for (int row = 0; row < Rows; ++row) {
+        for (int column = 1; column < Columns; ++column)
+            delete takeItem(row, column);
+    }
+}
+
+void IntakeGrid::setCurrentGridRow(int row)
+{
+    setCurrentCell(row - 1, qMax(1, currentColumn()));
+    scrollToItem(item(row - 1, 0));
+}
+
+QPoint IntakeGrid::nextCell(int row, int column)
+{
+    if (column < Columns - 1)
+        return {column + 1, row};
+    return {1, qMin(row + 1, int(Rows))};
+}
+
+void IntakeGrid::moveOnEnter()
+{
+    const QPoint next = nextCell(currentRow() + 1, qMax(1, currentColumn()));
+    setCurrentCell(next.y() - 1, next.x());
+}
+
+void IntakeGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        moveOnEnter();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+// Enter in an open editor commits it and moves on, as Enter does without an editor.
+void IntakeGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (hint == QAbstractItemDelegate::SubmitModelCache)
+        moveOnEnter();
+}
