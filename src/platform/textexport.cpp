@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -35,10 +36,9 @@ QString htmlCell(const QVariant &cell)
     return text.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
 }
 
-QByteArray rtfText(const QString &text)
+// Appends `text` in RTF: special characters escaped, line breaks and tabs as control words.
+void appendRtfText(QByteArray &out, const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u == '\\' || u == '{' || u == '}') {
@@ -55,10 +55,13 @@ QByteArray rtfText(const QString &text)
         } else {
             // RTF takes UTF-16 code units as signed 16-bit numbers, each with one
             // fallback character for readers without unicode support.
-            out += "\\u" + QByteArray::number(qint16(u)) + '?';
+            char number[8];
+            const auto end = std::to_chars(number, number + sizeof number, int(qint16(u))).ptr;
+            out += "\\u";
+            out.append(number, end - number);
+            out += '?';
         }
     }
-    return out;
 }
 
 // Right edges of the RTF table's cells in twips, from the widest text of each column.
@@ -100,9 +103,9 @@ QByteArray rtfHex(const QByteArray &bytes)
     return out;
 }
 
-// One table row: thin borders on every cell, the title row bold and repeated on every
-// page, the footer row shaded yellow as in the grid, numbers aligned right.
-QByteArray rtfRow(const QVariantList &cells, const QList<int> &edges, RowKind kind)
+// A row's definition: thin borders on every cell, the title row repeated on every page,
+// the footer row shaded yellow as in the grid.
+QByteArray rtfRowDefinition(const QList<int> &edges, RowKind kind)
 {
     QByteArray out = "\\trowd\\trgaph60\\trleft0";
     if (kind == RowKind::Title)
@@ -114,16 +117,24 @@ QByteArray rtfRow(const QVariantList &cells, const QList<int> &edges, RowKind ki
             out += "\\clcbpat1";
         out += "\\cellx" + QByteArray::number(edge);
     }
-    out += "\r\n";
-    for (int column = 0; column < edges.size(); ++column) {
+    return out + "\r\n";
+}
+
+// Appends a row's cells: the title row bold, numbers aligned right.
+void appendRtfCells(QByteArray &out, const QVariantList &cells, int columns, RowKind kind)
+{
+    for (int column = 0; column < columns; ++column) {
         const QVariant cell = cellAt(cells, column);
         const bool right = kind != RowKind::Title && ExportCell::isNumber(cell);
         out += right ? "\\pard\\intbl\\qr " : "\\pard\\intbl\\ql ";
-        const QByteArray text = rtfText(ExportCell::text(cell));
-        out += kind == RowKind::Title ? "{\\b " + text + "}" : text;
+        if (kind == RowKind::Title)
+            out += "{\\b ";
+        appendRtfText(out, ExportCell::text(cell));
+        if (kind == RowKind::Title)
+            out += '}';
         out += "\\cell\r\n";
     }
-    return out + "\\row\r\n";
+    out += "\\row\r\n";
 }
 
 } // namespace
@@ -193,8 +204,12 @@ QByteArray rtf(const ExportTable &table)
     out += wide ? "\\paperw16838\\paperh11906\\landscape" : "\\paperw11906\\paperh16838";
     out += "\\margl1134\\margr1134\\margt1134\\margb1134\r\n\\f0\\fs20\r\n";
     if (columns > 0) {
+        const QByteArray definitions[] = {rtfRowDefinition(edges, RowKind::Title),
+                                          rtfRowDefinition(edges, RowKind::Data),
+                                          rtfRowDefinition(edges, RowKind::Footer)};
         forEachRow(table, [&](const QVariantList &cells, RowKind kind) {
-            out += rtfRow(cells, edges, kind);
+            out += definitions[int(kind)];
+            appendRtfCells(out, cells, columns, kind);
         });
     }
     out += "\\pard\\par\r\n}\r\n";
