@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QLibraryInfo>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 
@@ -18,6 +19,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 void Application::applyLook()
 {
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
     // Dates, the clock and Qt's own texts speak Chinese whatever the desktop's language.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // The program's font names, mapped onto the CJK faces Debian ships.

@@ -272,12 +272,16 @@ QWidget *TMAIN::openChild(const QString &caption, const ChildFactory &factory)
         return nullptr;
     QWidget *child = factory();
     child->setWindowTitle(caption);
-    QMdiSubWindow *window = m_mdiArea->addSubWindow(child);
+    const QSize wanted = child->size();
+    // The child's own title-bar buttons (a window may have no maximise box, say).
+    const Qt::WindowFlags hints = child->windowFlags() & ~Qt::WindowType_Mask;
+    QMdiSubWindow *window = m_mdiArea->addSubWindow(child, Qt::SubWindow | hints);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(caption);
-    window->setWindowIcon(windowIcon());
     window->move(0, 0);
     window->show();
+    if (child->testAttribute(Qt::WA_Resized))
+        window->resize(wanted + window->size() - child->size());
     return child;
 }
 

@@ -34,6 +34,7 @@ QDateEdit *datePicker(const QString &name, QWidget *parent)
     picker->setObjectName(name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(DateFormat::pattern());
+    picker->setMaximumWidth(180);
     return picker;
 }
 
@@ -61,7 +62,7 @@ Tjieji::Tjieji(QWidget *parent)
 {
     setObjectName(QStringLiteral("jieji"));
     setWindowTitle(QStringLiteral("接机"));
-    setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                    | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     m_customer->setObjectName(QStringLiteral("ComboBox1"));
     m_customer->setSource([] { return IntakeStore::distinctValues(QStringLiteral("顾客名称")); });
