@@ -89,26 +89,29 @@ QString failure(const QString &path, const QString &reason)
     return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-bool formatBytes(const ExportTable &table, ExportFormat format, const QString &path,
-                 QByteArray *bytes, QString *error)
+bool writeContents(const ExportTable &table, ExportFormat format, const QString &path,
+                   QIODevice *file, QString *reason)
 {
+    QByteArray bytes;
     switch (format) {
     case ExportFormat::Text:
-        *bytes = TextExport::text(table);
-        return true;
+        bytes = TextExport::text(table);
+        break;
     case ExportFormat::Csv:
-        *bytes = TextExport::csv(table);
-        return true;
+        bytes = TextExport::csv(table);
+        break;
     case ExportFormat::Html:
-        *bytes = TextExport::html(table, QFileInfo(path).completeBaseName());
-        return true;
+        bytes = TextExport::html(table, QFileInfo(path).completeBaseName());
+        break;
     case ExportFormat::Rtf:
-        *bytes = TextExport::rtf(table);
-        return true;
+        bytes = TextExport::rtf(table);
+        break;
     case ExportFormat::Xls:
-        return XlsWriter::workbook(table, bytes, error);
+        return XlsWriter::write(table, file, reason);
     }
-    *error = QStringLiteral("unknown export format");
+    if (file->write(bytes) == bytes.size())
+        return true;
+    *reason = file->errorString();
     return false;
 }
 
@@ -117,19 +120,17 @@ bool formatBytes(const ExportTable &table, ExportFormat format, const QString &p
 bool writeExportFile(const ExportTable &table, ExportFormat format, const QString &path,
                      QString *error)
 {
-    QString reason;
-    QByteArray bytes;
-    if (!formatBytes(table, format, path, &bytes, &reason)) {
-        if (error)
-            *error = failure(path, reason);
-        return false;
-    }
     // QSaveFile writes beside the target and renames on commit; on any failure it removes
     // its temporary file and leaves an existing target untouched.
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly))
+        reason = file.errorString();
+    else if (writeContents(table, format, path, &file, &reason) && file.commit())
         return true;
+    if (reason.isEmpty())
+        reason = file.errorString();
     if (error)
-        *error = failure(path, file.errorString());
+        *error = failure(path, reason);
     return false;
 }

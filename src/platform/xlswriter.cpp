@@ -8,6 +8,7 @@
 #include "xlswriter.h"
 
 #include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QtEndian>
 
@@ -404,16 +405,20 @@ QString gsfError(GsfOutput *output)
     return error ? QString::fromUtf8(error->message) : QStringLiteral("写入 Excel 文件失败");
 }
 
-// The Workbook stream inside an OLE2 compound file.
-bool compoundFile(const QByteArray &workbook, QByteArray *bytes, QString *error)
+// The Workbook stream, made of `parts` in order, inside an OLE2 compound file on `device`.
+bool compoundFile(QList<QByteArray> parts, QIODevice *device, QString *error)
 {
     static const bool initialised = (gsf_init(), true);
     Q_UNUSED(initialised);
     GsfOutput *memory = gsf_output_memory_new();
     GsfOutfile *container = gsf_outfile_msole_new(memory);
     GsfOutput *stream = gsf_outfile_new_child(container, "Workbook", FALSE);
-    bool ok = gsf_output_write(stream, size_t(workbook.size()),
-                               reinterpret_cast<const guint8 *>(workbook.constData()));
+    bool ok = true;
+    for (QByteArray &part : parts) {
+        ok = ok && gsf_output_write(stream, size_t(part.size()),
+                                    reinterpret_cast<const guint8 *>(part.constData()));
+        part = QByteArray();  // the container holds its own copy now
+    }
     if (!ok)
         *error = gsfError(stream);
     ok = gsf_output_close(stream) && ok;
@@ -424,8 +429,12 @@ bool compoundFile(const QByteArray &workbook, QByteArray *bytes, QString *error)
     }
     g_object_unref(container);
     if (ok) {
-        const guint8 *data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory));
-        *bytes = QByteArray(reinterpret_cast<const char *>(data), qsizetype(gsf_output_size(memory)));
+        const auto data = reinterpret_cast<const char *>(
+            gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory)));
+        const qint64 size = gsf_output_size(memory);
+        ok = device->write(data, size) == size;
+        if (!ok)
+            *error = device->errorString();
     }
     g_object_unref(memory);
     return ok;
@@ -435,7 +444,7 @@ bool compoundFile(const QByteArray &workbook, QByteArray *bytes, QString *error)
 
 namespace XlsWriter {
 
-bool workbook(const ExportTable &table, QByteArray *bytes, QString *error)
+bool write(const ExportTable &table, QIODevice *device, QString *error)
 {
     if (table.columnCount() > maxColumns) {
         *error = QStringLiteral("表格有 %1 列，超过 Excel 工作表的 %2 列上限")
@@ -448,8 +457,7 @@ bool workbook(const ExportTable &table, QByteArray *bytes, QString *error)
     SharedStrings strings;
     QList<QByteArray> sheets;
     QStringList names;
-    const QList<QList<SheetRow>> parts = sheetRows(table, titles);
-    for (const QList<SheetRow> &rows : parts) {
+    for (const QList<SheetRow> &rows : sheetRows(table, titles)) {
         sheets.append(sheet(rows, widths, sheets.isEmpty(), strings));
         names.append(QStringLiteral("Sheet%1").arg(sheets.size()));
     }
@@ -460,10 +468,8 @@ bool workbook(const ExportTable &table, QByteArray *bytes, QString *error)
         stream.patch32(sheetStarts.at(i) + 4, offset);
         offset += quint32(sheets.at(i).size());
     }
-    QByteArray workbook = stream.bytes();
-    for (const QByteArray &sheetBytes : sheets)
-        workbook += sheetBytes;
-    return compoundFile(workbook, bytes, error);
+    sheets.prepend(stream.bytes());
+    return compoundFile(std::move(sheets), device, error);
 }
 
 } // namespace XlsWriter

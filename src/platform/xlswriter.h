@@ -5,13 +5,14 @@
 
 #include "exporttable.h"
 
-#include <QByteArray>
 #include <QString>
+
+class QIODevice;
 
 namespace XlsWriter {
 
-// The bytes of the workbook file. False with a reason when the table cannot be written
-// (more than 256 columns, or the container failed).
-bool workbook(const ExportTable &table, QByteArray *bytes, QString *error);
+// Writes the workbook file to `device`. False with a reason when the table cannot be
+// written (more than 256 columns) or writing fails.
+bool write(const ExportTable &table, QIODevice *device, QString *error);
 
 } // namespace XlsWriter
