@@ -1,0 +1,155 @@
+#include "stagestore.h"
+
+#include "platform/sql.h"
+
+namespace StageStore {
+namespace {
+
+// The fields each list shows; reading only these keeps a long list quick to load.
+const QString pickUpFields = QStringLiteral(
+    "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 维修价格, 客户要求,"
+    " 客户发货日期");
+const QString repairFields = QStringLiteral(
+    "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 检测日期, 维修价格, 维修工程师,"
+    " 检测备注, 客户要求, 客户发货日期, 处理意见, 接机日期, 接机备注");
+
+const QString pickUpCondition = QStringLiteral("退货 = 0 and 已检测 = 0");
+const QString repairCondition = QStringLiteral("退货 = 0 and 已检测 = 1 and 已返回 = 0 and 已维修 = 0");
+
+// The columns of 临时 a batch fills; the export grid shows the others empty.
+const QString scratchFields = QStringLiteral(
+    "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 客户要求, 客户发货日期,"
+    " 维修工程师, 检测备注, 检测日期, 维修价格, 接机日期, 接机备注, 维修备注, 维修日期");
+
+QString listStatement(Stage stage, const QString &extraCondition)
+{
+    const bool pickUp = stage == Stage::PickUp;
+    return QStringLiteral("select %1 from 流水记录 where %2%3 order by 接机日期, 编号")
+        .arg(pickUp ? pickUpFields : repairFields, pickUp ? pickUpCondition : repairCondition,
+             extraCondition);
+}
+
+QStringList distinctValues(const QString &field)
+{
+    QSqlQuery query = Sql::exec(QStringLiteral("select distinct \"%1\" from 流水记录").arg(field));
+    QStringList values;
+    while (query.next()) {
+        const QString value = Sql::text(query.value(0));
+        if (!value.isEmpty())
+            values << value;
+    }
+    return values;
+}
+
+// Copies a record as it now stands into 临时, with the given fields.
+void copyToScratch(const QString &fields, const QString &number)
+{
+    Sql::exec(QStringLiteral("insert into 临时(%1) select %1 from 流水记录 where 编号 = ?").arg(fields),
+              {number});
+}
+
+QString priceWhat(const QString &number)
+{
+    return QStringLiteral("单据编号%1的维修价格").arg(number);
+}
+
+} // namespace
+
+QStringList searchFields(Stage stage)
+{
+    QStringList fields{QStringLiteral("顾客名称"), QStringLiteral("电话"), QStringLiteral("串码"),
+                       QStringLiteral("型号"), QStringLiteral("配件")};
+    if (stage == Stage::Repair)
+        fields << QStringLiteral("处理意见");
+    return fields;
+}
+
+ListQuery waiting(Stage stage) { return {listStatement(stage, QString()), {}}; }
+
+std::optional<ListQuery> search(Stage stage, const QString &field, const QString &text)
+{
+    if (!searchFields(stage).contains(field))
+        return std::nullopt;
+    return ListQuery{listStatement(stage, QStringLiteral(" and \"%1\" like ? escape '\\'").arg(field)),
+                     {Sql::containsPattern(text)}};
+}
+
+ListQuery none(Stage stage) { return {listStatement(stage, QStringLiteral(" and 0")), {}}; }
+
+QStringList technicians() { return distinctValues(QStringLiteral("维修工程师")); }
+QStringList repairRemarks() { return distinctValues(QStringLiteral("维修备注")); }
+QStringList models() { return distinctValues(QStringLiteral("型号")); }
+QStringList accessories() { return distinctValues(QStringLiteral("配件")); }
+QStringList colours() { return distinctValues(QStringLiteral("颜色")); }
+
+void clearScratch() { Sql::exec(QStringLiteral("delete from 临时")); }
+
+ListQuery scratchRows()
+{
+    return {QStringLiteral("select %1 from 临时 order by rowid").arg(scratchFields), {}};
+}
+
+void pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows)
+{
+    // The quoted price goes into the scratch row too, so that the export's price total
+    // adds up the batch instead of showing 0.
+    const QString fields = QStringLiteral(
+        "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 客户要求,"
+        " 客户发货日期, 维修工程师, 检测备注, 检测日期, 维修价格");
+    for (const PickUpRow &row : rows) {
+        const double price = Sql::userNumber(row.price, priceWhat(row.number));
+        Sql::exec(QStringLiteral("update 流水记录 set 已检测 = 1, 检测日期 = ?, 检测经手人 = ?, 检测备注 = ?,"
+                                 " 故障现象 = ?, 处理意见 = ?, 维修价格 = ?, 维修工程师 = ? where 编号 = ?"),
+                  {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, row.fault, row.opinion,
+                   price, batch.technician, row.number});
+        copyToScratch(fields, row.number);
+    }
+}
+
+void markRepaired(const RepairBatch &batch, const QStringList &numbers)
+{
+    for (const QString &number : numbers) {
+        Sql::exec(QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
+                                 " 已换机 = 0 where 编号 = ?"),
+                  {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, number});
+        copyToScratch(scratchFields, number);
+    }
+}
+
+double setRepairPrice(const QString &number, const QString &answer)
+{
+    const double price = Sql::userNumberOrZero(answer, priceWhat(number));
+    Sql::exec(QStringLiteral("update 流水记录 set 维修价格 = ? where 编号 = ?"), {price, number});
+    return price;
+}
+
+QSqlRecord record(const QString &number)
+{
+    QSqlQuery query = Sql::exec(QStringLiteral("select * from 流水记录 where 编号 = ?"), {number});
+    return query.next() ? query.record() : QSqlRecord();
+}
+
+void recordOutcome(const Outcome &outcome)
+{
+    const double repairPrice = Sql::userNumber(outcome.repairPrice, priceWhat(outcome.number));
+    if (outcome.sentBack) {
+        Sql::exec(QStringLiteral("update 流水记录 set 已维修 = 1, 退货 = 1, 故障现象 = ?, 处理意见 = ?,"
+                                 " 维修价格 = ? where 编号 = ?"),
+                  {outcome.fault, outcome.opinion, repairPrice, outcome.number});
+    } else if (outcome.exchanged) {
+        const double newPrice = Sql::userNumberOrZero(outcome.newPrice, QStringLiteral("新价格"));
+        Sql::exec(QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
+                                 " 已换机 = 1, 新串码 = ?, 新型号 = ?, 新配件 = ?, 新颜色 = ?, 新价格 = ?,"
+                                 " 故障现象 = ?, 处理意见 = ?, 维修价格 = ? where 编号 = ?"),
+                  {Sql::dateValue(outcome.date), outcome.operatorNumber, outcome.remark, outcome.newSerial,
+                   outcome.newModel, outcome.newAccessories, outcome.newColour, newPrice, outcome.fault,
+                   outcome.opinion, repairPrice, outcome.number});
+    } else {
+        Sql::exec(QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
+                                 " 已换机 = 0, 故障现象 = ?, 处理意见 = ?, 维修价格 = ? where 编号 = ?"),
+                  {Sql::dateValue(outcome.date), outcome.operatorNumber, outcome.remark, outcome.fault,
+                   outcome.opinion, repairPrice, outcome.number});
+    }
+}
+
+} // namespace StageStore

@@ -1,0 +1,119 @@
+#pragma once
+// The SQL of the two middle stages of a phone: the pick-up by a technician (已检测) and the
+// repair outcome (已维修), with the scratch table 临时 that holds the batch just saved for
+// its export. Every typed price is checked as a number before it is written.
+//
+// A batch save runs in the caller's transaction, which stays open while the batch is
+// exported:
+//     StageStore::clearScratch();           // on its own, before the transaction
+//     Sql::Transaction transaction;
+//     StageStore::pickUp(batch, rows);      // updates and scratch rows, in list order
+//     ... show StageStore::scratchRows(), export them ...
+//     transaction.commit();
+
+#include <QDate>
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+namespace StageStore {
+
+enum class Stage {
+    PickUp,  // booked in, not yet picked up, not sent back
+    Repair,  // picked up, not repaired, not returned, not sent back
+};
+
+// One SELECT with the values bound to its "?" in order.
+struct ListQuery {
+    QString statement;
+    QVariantList values;
+};
+
+// The columns a stage's list can be searched in, in the order its drop-down offers them.
+QStringList searchFields(Stage stage);
+// The phones waiting at the stage, oldest intake first.
+ListQuery waiting(Stage stage);
+// The waiting phones whose `field` contains `text`, oldest intake first; nothing when
+// `field` is not one of searchFields(stage), so no typed name ever reaches the SQL.
+std::optional<ListQuery> search(Stage stage, const QString &field, const QString &text);
+// A statement with the columns of the stage's list and no rows.
+ListQuery none(Stage stage);
+
+// The stored values of the drop-downs, in the order the database returns them, without
+// empty ones.
+QStringList technicians();    // 维修工程师
+QStringList repairRemarks();  // 维修备注
+QStringList models();         // 型号
+QStringList accessories();    // 配件
+QStringList colours();        // 颜色
+
+// Empties 临时.
+void clearScratch();
+// The scratch rows in the order they were written.
+ListQuery scratchRows();
+
+// What one pick-up save stamps on every phone it takes.
+struct PickUpBatch {
+    QDate date;
+    QString technician;
+    QString remark;
+    QString operatorNumber;
+};
+
+// One ticked phone of a pick-up, with the values corrected in the quote dialog.
+struct PickUpRow {
+    QString number;  // 编号
+    QString fault;
+    QString opinion;
+    QString price;   // as typed; must be a number
+};
+
+// Marks the phones picked up and copies each into 临时, in the given order. Throws
+// SqlError, naming the record, on a price that is no number or a failing statement.
+void pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows);
+
+// What one repair batch stamps on every phone it marks.
+struct RepairBatch {
+    QDate date;
+    QString remark;
+    QString operatorNumber;
+};
+
+// Marks the phones repaired (not exchanged) and copies each into 临时, in the given order.
+// Throws SqlError.
+void markRepaired(const RepairBatch &batch, const QStringList &numbers);
+
+// Stores a quoted repair price at once: an empty answer is 0. Returns the price stored.
+// Throws SqlError when the answer is no number; nothing is stored then.
+double setRepairPrice(const QString &number, const QString &answer);
+
+// One record with every field; empty when there is none with that number. Throws SqlError.
+QSqlRecord record(const QString &number);
+
+// The outcome of one phone recorded in the handling dialog.
+struct Outcome {
+    QString number;   // 编号
+    bool sentBack = false;   // 退货处理: wins over the exchange
+    bool exchanged = false;  // 已经换机
+    QDate date;
+    QString operatorNumber;
+    QString remark;   // 维修备注
+    // The record's own values, written back.
+    QString fault;
+    QString opinion;
+    QString repairPrice;
+    // The new unit of an exchange.
+    QString newSerial;
+    QString newModel;
+    QString newAccessories;
+    QString newColour;
+    QString newPrice;  // as typed; empty is 0
+};
+
+// Writes the outcome with the columns of its kind. Throws SqlError; nothing is written then.
+void recordOutcome(const Outcome &outcome);
+
+} // namespace StageStore
