@@ -1,0 +1,141 @@
+#include "baojiafrm.h"
+
+#include "jiancebaojiafrm.h"
+#include "app/session.h"
+#include "platform/checklist.h"
+#include "platform/prompt.h"
+#include "platform/refreshingcombobox.h"
+#include "platform/sql.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum Cell { Fault = 8, Opinion = 9, Price = 10 };
+
+QList<GridColumn> listColumns()
+{
+    const auto number = [](const char *field) {
+        return GridColumn(QString::fromUtf8(field), GridColumn::Number)
+            .aligned(Qt::AlignRight | Qt::AlignVCenter)
+            .sized(60);
+    };
+    return {
+        GridColumn(QStringLiteral("编号")).titled(QStringLiteral("单据编号")).sized(100),
+        GridColumn(QStringLiteral("串码")).sized(130),
+        GridColumn(QStringLiteral("型号")).sized(80),
+        GridColumn(QStringLiteral("配件")).sized(80),
+        GridColumn(QStringLiteral("颜色")).sized(50),
+        number("价格"),
+        GridColumn(QStringLiteral("顾客名称")).sized(110),
+        GridColumn(QStringLiteral("电话")).sized(100),
+        GridColumn(QStringLiteral("故障现象")).sized(110),
+        GridColumn(QStringLiteral("处理意见")).sized(90),
+        number("维修价格"),
+        GridColumn(QStringLiteral("客户要求")).sized(90),
+        GridColumn(QStringLiteral("客户发货日期"), GridColumn::Date).titled(QStringLiteral("来货日期")).sized(85),
+    };
+}
+
+} // namespace
+
+Tbaojia::Tbaojia(QWidget *parent)
+    : StageWindow(StageStore::Stage::PickUp, listColumns(),
+                  {QStringLiteral("等待维修领机的手机列表"), QStringLiteral("显示全部"), QStringLiteral("保存"),
+                   QStringLiteral("维修领机成功！现在开始导出数据到EXCEL！"), QStringLiteral("维修领机记录")},
+                  parent),
+      m_technician(new RefreshingComboBox(this)),
+      m_remark(new QLineEdit(this)),
+      m_dialog(std::make_unique<Tjiancebaojia>())
+{
+    setObjectName(QStringLiteral("baojia"));
+    setWindowTitle(QStringLiteral("维修领机"));
+    m_technician->setObjectName(QStringLiteral("ComboBox1"));
+    m_technician->setSource(&StageStore::technicians);
+    m_technician->setMinimumContentsLength(10);
+    m_remark->setObjectName(QStringLiteral("Edit1"));
+    m_remark->setMinimumWidth(220);
+    arrange();
+    resize(1100, 620);
+
+    connect(m_list, &CheckList::rowDoubleClicked, this, &Tbaojia::correctSelectedRow);
+    connect(m_save, &QPushButton::clicked, this, &Tbaojia::save);
+}
+
+Tbaojia::~Tbaojia() = default;
+
+void Tbaojia::arrange()
+{
+    auto *top = new QHBoxLayout;
+    top->addWidget(searchControls());
+    top->addWidget(m_showAll, 0, Qt::AlignBottom);
+    top->addSpacing(12);
+    top->addWidget(frame(QStringLiteral("维修工程师"), m_technician));
+    top->addStretch();
+
+    auto *remarkCaption = new QLabel(QStringLiteral("维修领机备注"), this);
+    remarkCaption->setBuddy(m_remark);
+    m_remark->setAccessibleName(remarkCaption->text());
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_tickAll);
+    bottom->addWidget(m_tickNone);
+    bottom->addSpacing(12);
+    bottom->addWidget(remarkCaption);
+    bottom->addWidget(m_remark, 1);
+    bottom->addWidget(frame(QStringLiteral("领机日期"), m_date));
+    bottom->addStretch();
+    bottom->addWidget(m_save);
+    bottom->addWidget(m_quit);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_listFrame, 1);
+    layout->addLayout(bottom);
+}
+
+void Tbaojia::prepare()
+{
+    m_technician->clearAll();
+    m_remark->clear();
+    StageWindow::prepare();
+}
+
+void Tbaojia::correctSelectedRow()
+{
+    const int row = m_list->selectedRow();
+    if (row < 0) {
+        Prompt::message(this, QStringLiteral("请用鼠标双击表格里的“单据编号”，然后按提示操作！"),
+                        QStringLiteral("提示"), Prompt::Icon::Error);
+        return;
+    }
+    m_dialog->setQuote({m_list->cell(row, Fault), m_list->cell(row, Opinion), m_list->cell(row, Price)});
+    m_dialog->exec();
+    if (!m_dialog->confirmed()) {
+        Prompt::message(this, QStringLiteral("操作人员退出，报价信息未做更新！"), QStringLiteral("提示"),
+                        Prompt::Icon::Error);
+        return;
+    }
+    const Tjiancebaojia::Quote quote = m_dialog->quote();
+    m_list->setCell(row, Fault, quote.fault);
+    m_list->setCell(row, Opinion, quote.opinion);
+    m_list->setCell(row, Price, quote.price);
+}
+
+void Tbaojia::save()
+{
+    const StageStore::PickUpBatch batch{m_date->date(), m_technician->currentText(), m_remark->text(),
+                                        Session::currentOperator()};
+    QList<StageStore::PickUpRow> rows;
+    for (int row : m_list->tickedRows()) {
+        rows << StageStore::PickUpRow{Sql::text(m_list->value(row, QStringLiteral("编号"))),
+                                      m_list->cell(row, Fault), m_list->cell(row, Opinion),
+                                      m_list->cell(row, Price)};
+    }
+    saveBatch([&] { StageStore::pickUp(batch, rows); });
+}

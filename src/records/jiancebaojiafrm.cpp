@@ -1,0 +1,126 @@
+#include "jiancebaojiafrm.h"
+
+#include "platform/prompt.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QLabel *captionFor(QWidget *control, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setBuddy(control);
+    control->setAccessibleName(caption);
+    return label;
+}
+
+bool isEnter(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+Tjiancebaojia::Tjiancebaojia(QWidget *parent)
+    : QDialog(parent),
+      m_fault(new QLineEdit(this)),
+      m_opinion(new QLineEdit(this)),
+      m_price(new QLineEdit(this)),
+      m_confirm(new QPushButton(QStringLiteral("确定"), this)),
+      m_quit(new QPushButton(QStringLiteral("退出"), this))
+{
+    setObjectName(QStringLiteral("jiancebaojia"));
+    setWindowTitle(QStringLiteral("检测报价"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    m_fault->setObjectName(QStringLiteral("Edit1"));
+    m_opinion->setObjectName(QStringLiteral("Edit2"));
+    m_price->setObjectName(QStringLiteral("Edit3"));
+    // Digits, the point and the minus sign only; whether it is a number is checked on saving.
+    m_price->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), m_price));
+    m_confirm->setObjectName(QStringLiteral("BitBtn1"));
+    m_quit->setObjectName(QStringLiteral("BitBtn2"));
+
+    auto *priceRow = new QHBoxLayout;
+    priceRow->addWidget(m_price);
+    priceRow->addWidget(new QLabel(QStringLiteral("元"), this));
+    auto *form = new QFormLayout;
+    form->addRow(captionFor(m_fault, QStringLiteral("故障现象"), this), m_fault);
+    form->addRow(captionFor(m_opinion, QStringLiteral("处理意见"), this), m_opinion);
+    form->addRow(captionFor(m_price, QStringLiteral("维修价格"), this), priceRow);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_confirm);
+    buttons->addWidget(m_quit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);
+
+    for (QLineEdit *edit : {m_fault, m_opinion, m_price})
+        edit->installEventFilter(this);
+    connect(m_confirm, &QPushButton::clicked, this, &Tjiancebaojia::confirm);
+    connect(m_quit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void Tjiancebaojia::setQuote(const Quote &quote)
+{
+    m_fault->setText(quote.fault);
+    m_opinion->setText(quote.opinion);
+    m_price->setText(quote.price);
+}
+
+Tjiancebaojia::Quote Tjiancebaojia::quote() const
+{
+    return {m_fault->text(), m_opinion->text(), m_price->text()};
+}
+
+void Tjiancebaojia::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen *current = screen())
+        move(current->availableGeometry().center() - rect().center());
+    m_confirmed = false;
+    m_fault->setFocus();
+}
+
+bool Tjiancebaojia::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isEnter(event)) {
+        if (watched == m_fault) {
+            m_opinion->setFocus();
+            return true;
+        }
+        if (watched == m_opinion) {
+            m_price->setFocus();
+            return true;
+        }
+        if (watched == m_price) {
+            m_confirm->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tjiancebaojia::confirm()
+{
+    if (m_price->text().isEmpty()) {
+        Prompt::message(this, QStringLiteral("请填写维修金额！"), QStringLiteral("提示"), Prompt::Icon::Error);
+        m_price->setFocus();
+        return;
+    }
+    m_confirmed = true;
+    accept();
+}

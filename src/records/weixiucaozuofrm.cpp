@@ -1,0 +1,293 @@
+#include "weixiucaozuofrm.h"
+
+#include "stagestore.h"
+#include "app/generalerror.h"
+#include "app/session.h"
+#include "platform/dateformat.h"
+#include "platform/gridcolumn.h"
+#include "platform/prompt.h"
+#include "platform/refreshingcombobox.h"
+#include "platform/sql.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+struct RecordField {
+    const char *name;
+    const char *label;
+    const char *field;
+    GridColumn::Kind kind;
+};
+
+// Two columns of read-only fields, each top to bottom.
+const RecordField recordFields[2][7] = {
+    {{"Edit2", "串码", "串码", GridColumn::Text},
+     {"Edit4", "型号", "型号", GridColumn::Text},
+     {"Edit5", "配件", "配件", GridColumn::Text},
+     {"Edit6", "颜色", "颜色", GridColumn::Text},
+     {"Edit8", "价格", "价格", GridColumn::Number},
+     {"Edit9", "顾客名称", "顾客名称", GridColumn::Text},
+     {"Edit10", "联系电话", "电话", GridColumn::Text}},
+    {{"Edit11", "故障现象", "故障现象", GridColumn::Text},
+     {"Edit12", "处理意见", "处理意见", GridColumn::Text},
+     {"Edit1", "接机日期", "接机日期", GridColumn::Date},
+     {"Edit13", "接机备注", "接机备注", GridColumn::Text},
+     {"Edit14", "检测日期", "检测日期", GridColumn::Date},
+     {"Edit15", "检测备注", "检测备注", GridColumn::Text},
+     {"Edit3", "维修价格", "维修价格", GridColumn::Number}},
+};
+
+QLabel *captionFor(QWidget *control, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setBuddy(control);
+    control->setAccessibleName(caption);
+    return label;
+}
+
+bool isEnter(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+RefreshingComboBox *dropDown(const char *name, RefreshingComboBox::Source source, QWidget *parent)
+{
+    auto *box = new RefreshingComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setSource(std::move(source));
+    return box;
+}
+
+} // namespace
+
+Tweixiucaozuo::Tweixiucaozuo(QWidget *parent)
+    : QDialog(parent),
+      m_exchangeChoice(new QGroupBox(QStringLiteral("是否换机？"), this)),
+      m_notExchanged(new QRadioButton(QStringLiteral("未换机"), m_exchangeChoice)),
+      m_exchanged(new QRadioButton(QStringLiteral("已经换机"), m_exchangeChoice)),
+      m_exchangeFrame(new QGroupBox(QStringLiteral("换机信息"), this)),
+      m_newSerial(new QLineEdit(this)),
+      m_newModel(dropDown("ComboBox1", &StageStore::models, this)),
+      m_newAccessories(dropDown("ComboBox2", &StageStore::accessories, this)),
+      m_newColour(dropDown("ComboBox3", &StageStore::colours, this)),
+      m_newPrice(new QLineEdit(this)),
+      m_sentBack(new QCheckBox(QStringLiteral("退货处理"), this)),
+      m_remark(new QLineEdit(this)),
+      m_date(new QDateEdit(this)),
+      m_save(new QPushButton(QStringLiteral("保存"), this)),
+      m_quit(new QPushButton(QStringLiteral("退出"), this))
+{
+    setObjectName(QStringLiteral("weixiucaozuo"));
+    setWindowTitle(QStringLiteral("手机维修处理"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    m_exchangeChoice->setObjectName(QStringLiteral("RadioGroup1"));
+    m_exchangeChoice->setAccessibleName(m_exchangeChoice->title());
+    auto *choices = new QButtonGroup(this);
+    choices->addButton(m_notExchanged, 0);
+    choices->addButton(m_exchanged, 1);
+    m_exchangeFrame->setObjectName(QStringLiteral("GroupBox2"));
+    m_newSerial->setObjectName(QStringLiteral("Edit16"));
+    m_newPrice->setObjectName(QStringLiteral("Edit17"));
+    // Digits, the point and the minus sign only; whether it is a number is checked on saving.
+    m_newPrice->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), m_newPrice));
+    m_sentBack->setObjectName(QStringLiteral("CheckBox1"));
+    m_remark->setObjectName(QStringLiteral("Edit18"));
+    m_date->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(DateFormat::pattern());
+    m_date->setAccessibleName(QStringLiteral("日期"));
+    m_save->setObjectName(QStringLiteral("BitBtn1"));
+    m_quit->setObjectName(QStringLiteral("BitBtn4"));
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_quit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(createRecordFields());
+    layout->addWidget(createEntries());
+    layout->addLayout(buttons);
+
+    m_enterOrder = {m_newSerial, m_newModel, m_newAccessories, m_newColour, m_newPrice, m_remark, m_save};
+    for (QWidget *control : {static_cast<QWidget *>(m_newSerial), static_cast<QWidget *>(m_newModel),
+                             static_cast<QWidget *>(m_newAccessories), static_cast<QWidget *>(m_newColour),
+                             static_cast<QWidget *>(m_newPrice), static_cast<QWidget *>(m_remark)})
+        control->installEventFilter(this);
+    connect(m_exchanged, &QRadioButton::toggled, this, &Tweixiucaozuo::chooseExchange);
+    connect(m_save, &QPushButton::clicked, this, &Tweixiucaozuo::save);
+    connect(m_quit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QWidget *Tweixiucaozuo::createRecordFields()
+{
+    auto *box = new QGroupBox(QStringLiteral("手机信息"), this);
+    auto *grid = new QGridLayout(box);
+    for (int column = 0; column < 2; ++column) {
+        for (int row = 0; row < 7; ++row) {
+            const RecordField &field = recordFields[column][row];
+            auto *edit = new QLineEdit(box);
+            edit->setObjectName(QString::fromLatin1(field.name));
+            edit->setReadOnly(true);
+            edit->setMinimumWidth(180);
+            grid->addWidget(captionFor(edit, QString::fromUtf8(field.label), box), row, column * 2);
+            grid->addWidget(edit, row, column * 2 + 1);
+            m_recordFields.insert(QString::fromUtf8(field.field), edit);
+        }
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    return box;
+}
+
+QWidget *Tweixiucaozuo::createEntries()
+{
+    auto *choiceLayout = new QHBoxLayout(m_exchangeChoice);
+    choiceLayout->addWidget(m_notExchanged);
+    choiceLayout->addWidget(m_exchanged);
+    choiceLayout->addStretch();
+
+    auto *dateFrame = new QGroupBox(QStringLiteral("日期"), this);
+    auto *dateLayout = new QHBoxLayout(dateFrame);
+    dateLayout->addWidget(m_date);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_exchangeChoice);
+    left->addWidget(m_sentBack);
+    auto *remarkRow = new QHBoxLayout;
+    remarkRow->addWidget(captionFor(m_remark, QStringLiteral("维修备注"), this));
+    remarkRow->addWidget(m_remark, 1);
+    left->addLayout(remarkRow);
+    left->addWidget(dateFrame);
+    left->addStretch();
+
+    auto *entries = new QWidget(this);
+    auto *layout = new QHBoxLayout(entries);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(left, 1);
+    layout->addWidget(createExchangeFrame(), 1);
+    return entries;
+}
+
+QWidget *Tweixiucaozuo::createExchangeFrame()
+{
+    auto *form = new QFormLayout(m_exchangeFrame);
+    form->addRow(captionFor(m_newSerial, QStringLiteral("新串码"), m_exchangeFrame), m_newSerial);
+    form->addRow(captionFor(m_newModel, QStringLiteral("新型号"), m_exchangeFrame), m_newModel);
+    form->addRow(captionFor(m_newAccessories, QStringLiteral("新配件"), m_exchangeFrame), m_newAccessories);
+    form->addRow(captionFor(m_newColour, QStringLiteral("新颜色"), m_exchangeFrame), m_newColour);
+    form->addRow(captionFor(m_newPrice, QStringLiteral("新价格"), m_exchangeFrame), m_newPrice);
+    return m_exchangeFrame;
+}
+
+void Tweixiucaozuo::setRecord(const QSqlRecord &record)
+{
+    m_number = Sql::text(record.value(QStringLiteral("编号")));
+    for (const auto &column : recordFields) {
+        for (const RecordField &field : column) {
+            const QString name = QString::fromUtf8(field.field);
+            m_recordFields.value(name)->setText(GridColumn(name, field.kind).text(record.value(name)));
+        }
+    }
+}
+
+QString Tweixiucaozuo::recordText(const char *field) const
+{
+    return m_recordFields.value(QString::fromUtf8(field))->text();
+}
+
+void Tweixiucaozuo::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (const QScreen *current = screen())
+        move(current->availableGeometry().center() - rect().center());
+    m_newSerial->clear();
+    m_newPrice->clear();
+    m_remark->clear();
+    for (RefreshingComboBox *box : {m_newModel, m_newAccessories, m_newColour})
+        box->clearAll();
+    m_notExchanged->setChecked(true);
+    m_exchangeFrame->setEnabled(false);
+    m_sentBack->setChecked(false);
+    m_date->setDate(QDate::currentDate());
+    m_remark->setFocus();
+}
+
+void Tweixiucaozuo::chooseExchange(bool exchanged)
+{
+    m_newSerial->clear();
+    m_newPrice->clear();
+    if (exchanged) {
+        m_newModel->setEditText(recordText("型号"));
+        m_newAccessories->setEditText(recordText("配件"));
+        m_newColour->setEditText(recordText("颜色"));
+    } else {
+        for (RefreshingComboBox *box : {m_newModel, m_newAccessories, m_newColour})
+            box->clearAll();
+    }
+    m_exchangeFrame->setEnabled(exchanged);
+    if (exchanged)
+        m_newSerial->setFocus();
+    else
+        m_remark->setFocus();
+}
+
+bool Tweixiucaozuo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isEnter(event)) {
+        const int position = m_enterOrder.indexOf(static_cast<QWidget *>(watched));
+        if (position >= 0 && position + 1 < m_enterOrder.size()) {
+            m_enterOrder.at(position + 1)->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tweixiucaozuo::save()
+{
+    if (m_newPrice->text().isEmpty())
+        m_newPrice->setText(QStringLiteral("0"));
+    StageStore::Outcome outcome;
+    outcome.number = m_number;
+    outcome.sentBack = m_sentBack->isChecked();
+    outcome.exchanged = m_exchanged->isChecked();
+    outcome.date = m_date->date();
+    outcome.operatorNumber = Session::currentOperator();
+    outcome.remark = m_remark->text();
+    outcome.fault = recordText("故障现象");
+    outcome.opinion = recordText("处理意见");
+    outcome.repairPrice = recordText("维修价格");
+    outcome.newSerial = m_newSerial->text();
+    outcome.newModel = m_newModel->currentText();
+    outcome.newAccessories = m_newAccessories->currentText();
+    outcome.newColour = m_newColour->currentText();
+    outcome.newPrice = m_newPrice->text();
+    try {
+        StageStore::recordOutcome(outcome);
+    } catch (const SqlError &error) {
+        GeneralError::show(this, error.message());
+        return;
+    }
+    Prompt::message(this, QStringLiteral("手机维修操作成功！"), QStringLiteral("提示"), Prompt::Icon::Information);
+    accept();
+}

@@ -1,0 +1,153 @@
+#include "weixiufrm.h"
+
+#include "weixiucaozuofrm.h"
+#include "app/session.h"
+#include "platform/checklist.h"
+#include "platform/prompt.h"
+#include "platform/refreshingcombobox.h"
+#include "platform/sql.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int priceCell = 10;
+
+QList<GridColumn> listColumns()
+{
+    const auto text = [](const char *field, int width, const char *title = nullptr) {
+        GridColumn column = GridColumn(QString::fromUtf8(field)).sized(width);
+        return title ? column.titled(QString::fromUtf8(title)) : column;
+    };
+    const auto date = [](const char *field, const char *title) {
+        return GridColumn(QString::fromUtf8(field), GridColumn::Date).titled(QString::fromUtf8(title)).sized(85);
+    };
+    const auto number = [](const char *field) {
+        return GridColumn(QString::fromUtf8(field), GridColumn::Number)
+            .aligned(Qt::AlignRight | Qt::AlignVCenter)
+            .sized(60);
+    };
+    return {
+        text("编号", 100, "单据编号"), text("串码", 130), text("型号", 80), text("配件", 80), text("颜色", 50),
+        number("价格"), text("顾客名称", 110), text("电话", 100), text("故障现象", 110),
+        date("检测日期", "检测日期"), number("维修价格"), text("维修工程师", 70, "维修人"),
+        text("检测备注", 90), text("客户要求", 90), date("客户发货日期", "来货日期"), text("处理意见", 90),
+        date("接机日期", "接机日期"), text("接机备注", 90),
+    };
+}
+
+void showPointToRow(QWidget *parent)
+{
+    Prompt::message(parent, QStringLiteral("请用鼠标双击表格里的“单据编号”，然后按提示操作！"),
+                    QStringLiteral("提示"), Prompt::Icon::Error);
+}
+
+} // namespace
+
+Tweixiu::Tweixiu(QWidget *parent)
+    : StageWindow(StageStore::Stage::Repair, listColumns(),
+                  {QStringLiteral("等待维修报价的手机列表"), QStringLiteral("刷新显示全部数据"),
+                   QStringLiteral("确定维修"), QStringLiteral("维修报价录入成功！现在开始导出数据到EXCEL！"),
+                   QStringLiteral("维修报价记录")},
+                  parent),
+      m_remark(new RefreshingComboBox(this)),
+      m_handle(new QAction(QStringLiteral("进入维修操作"), this)),
+      m_dialog(std::make_unique<Tweixiucaozuo>())
+{
+    setObjectName(QStringLiteral("weixiu"));
+    setWindowTitle(QStringLiteral("手机维修报价"));
+    m_remark->setObjectName(QStringLiteral("ComboBox1"));
+    m_remark->setSource(&StageStore::repairRemarks);
+    m_remark->setMinimumContentsLength(24);
+    m_handle->setObjectName(QStringLiteral("N2"));
+    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_list->addAction(m_handle);
+    arrange();
+    resize(1180, 640);
+
+    connect(m_list, &CheckList::rowDoubleClicked, this, &Tweixiu::quoteSelectedRow);
+    connect(m_handle, &QAction::triggered, this, &Tweixiu::handleSelectedRow);
+    connect(m_save, &QPushButton::clicked, this, &Tweixiu::save);
+}
+
+Tweixiu::~Tweixiu() = default;
+
+void Tweixiu::arrange()
+{
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(m_tickAll, 0, Qt::AlignBottom);
+    searchRow->addWidget(m_tickNone, 0, Qt::AlignBottom);
+    searchRow->addSpacing(12);
+    searchRow->addWidget(searchControls());
+    searchRow->addWidget(m_showAll, 0, Qt::AlignBottom);
+    searchRow->addStretch();
+
+    auto *saveRow = new QHBoxLayout;
+    saveRow->addWidget(frame(QStringLiteral("日期"), m_date));
+    saveRow->addWidget(frame(QStringLiteral("备注"), m_remark), 1);
+    saveRow->addSpacing(12);
+    saveRow->addWidget(m_save, 0, Qt::AlignBottom);
+    saveRow->addWidget(m_quit, 0, Qt::AlignBottom);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_listFrame, 1);
+    layout->addLayout(searchRow);
+    layout->addLayout(saveRow);
+}
+
+void Tweixiu::prepare()
+{
+    m_remark->clearAll();
+    StageWindow::prepare();
+}
+
+void Tweixiu::quoteSelectedRow()
+{
+    const int row = m_list->selectedRow();
+    if (row < 0) {
+        showPointToRow(this);
+        return;
+    }
+    const std::optional<QString> answer =
+        Prompt::input(this, QStringLiteral("请输入"), QStringLiteral("请输入维修报价          "));
+    if (!answer)
+        return;
+    try {
+        const double price = StageStore::setRepairPrice(Sql::text(m_list->value(row, QStringLiteral("编号"))), *answer);
+        m_list->setCell(row, priceCell, GridColumn::numberText(price));
+    } catch (const SqlError &) {
+        showPointToRow(this);
+    }
+}
+
+void Tweixiu::handleSelectedRow()
+{
+    const int row = m_list->selectedRow();
+    QSqlRecord record;
+    try {
+        if (row >= 0)
+            record = StageStore::record(Sql::text(m_list->value(row, QStringLiteral("编号"))));
+    } catch (const SqlError &) {
+        record.clear();
+    }
+    if (record.isEmpty()) {
+        showPointToRow(this);
+        return;
+    }
+    m_dialog->setRecord(record);
+    m_dialog->exec();
+}
+
+void Tweixiu::save()
+{
+    const StageStore::RepairBatch batch{m_date->date(), m_remark->currentText(), Session::currentOperator()};
+    QStringList numbers;
+    for (int row : m_list->tickedRows())
+        numbers << Sql::text(m_list->value(row, QStringLiteral("编号")));
+    saveBatch([&] { StageStore::markRepaired(batch, numbers); });
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The repair window "手机维修报价": the phones picked up and not yet repaired, returned or
+// sent back. A double-click sets a phone's repair price, "进入维修操作" records its outcome
+// in the dialog "手机维修处理", and "确定维修" marks the ticked phones repaired as a batch.
+
+#include "stagewindow.h"
+
+#include <memory>
+
+class QAction;
+class RefreshingComboBox;
+class Tweixiucaozuo;
+
+class Tweixiu : public StageWindow {
+    Q_OBJECT
+public:
+    explicit Tweixiu(QWidget *parent = nullptr);
+    ~Tweixiu() override;
+
+    // Asks for the selected phone's price and stores it at once.
+    void quoteSelectedRow();
+    // Opens the handling dialog on the selected phone.
+    void handleSelectedRow();
+    void save();
+
+protected:
+    void prepare() override;
+
+private:
+    void arrange();
+
+    RefreshingComboBox *m_remark;
+    QAction *m_handle;
+    // A window of its own, not a child: its controls carry the same names as the window's.
+    std::unique_ptr<Tweixiucaozuo> m_dialog;
+};

@@ -1,0 +1,77 @@
+#pragma once
+// Helpers for driving the pick-up and repair windows in tests.
+
+#include "platform/checklist.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+template <typename T>
+T *namedChild(const QWidget *parent, const char *name)
+{
+    T *found = parent->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+// Runs `step` on the modal dialog that the next action opens; rejects it afterwards if
+// the step left it open, so that a failing step cannot hang the test.
+inline void whenModal(std::function<void(QWidget *)> step)
+{
+    QTimer::singleShot(0, [step] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            qFatal("no modal dialog");
+        step(dialog);
+        if (dialog->isVisible())
+            dialog->close();
+    });
+}
+
+inline void doubleClickRow(CheckList *list, int row)
+{
+    const QRect cell = list->visualRect(list->model()->index(row, 1));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// Counts rows from a connection of its own, which sees only committed data.
+inline int committedCount(const QString &databasePath, const QString &statement)
+{
+    int count = -1;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(databasePath);
+        if (other.open()) {
+            QSqlQuery query(other);
+            if (query.exec(statement) && query.next())
+                count = query.value(0).toInt();
+        }
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    return count;
+}
+
+// The cells of the first sheet of an xls file, read by xlrd.
+inline QJsonArray xlsRows(const QString &path)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import json, sys, xlrd\n"
+                                 "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                 "print(json.dumps([sheet.row_values(r) for r in range(sheet.nrows)]))\n"),
+                  path});
+    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
+        qWarning() << "xlrd failed:" << reader.readAllStandardError();
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+}
