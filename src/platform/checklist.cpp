@@ -1,5 +1,6 @@
 #include "checklist.h"
 
+#include "rowstore.h"
 #include "sql.h"
 
 #include <QAbstractTableModel>
@@ -7,10 +8,9 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QSqlRecord>
 
-// The rows of the list: every field of every row in one flat array, the ticks, and the
-// cells changed in memory.
+// The rows of the list: every field of every row, the ticks, and the cells changed in
+// memory.
 class CheckListModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
@@ -26,20 +26,13 @@ public:
 
     void load(QSqlQuery &query)
     {
-        const QSqlRecord record = query.record();
-        const int fields = record.count();
-        QList<QVariant> values;
-        int rows = 0;
-        while (query.next()) {
-            for (int i = 0; i < fields; ++i)
-                values << query.value(i);
-            ++rows;
-        }
+        RowStore rows;
+        rows.reset(query.record());
+        while (query.next())
+            rows.append(query);
         beginResetModel();
-        m_record = record;
-        m_values = std::move(values);
-        m_rows = rows;
-        m_ticks = QBitArray(rows);
+        m_rows = std::move(rows);
+        m_ticks = QBitArray(m_rows.rowCount());
         m_changes.clear();
         mapColumns();
         endResetModel();
@@ -48,20 +41,18 @@ public:
     void clear()
     {
         beginResetModel();
-        m_record = QSqlRecord();
-        m_values.clear();
-        m_rows = 0;
+        m_rows.reset();
         m_ticks = QBitArray();
         m_changes.clear();
         mapColumns();
         endResetModel();
     }
 
-    bool isTicked(int row) const { return row >= 0 && row < m_rows && m_ticks.testBit(row); }
+    bool isTicked(int row) const { return row >= 0 && row < m_rows.rowCount() && m_ticks.testBit(row); }
 
     void setTicked(int row, bool ticked)
     {
-        if (row < 0 || row >= m_rows || m_ticks.testBit(row) == ticked)
+        if (row < 0 || row >= m_rows.rowCount() || m_ticks.testBit(row) == ticked)
             return;
         m_ticks.setBit(row, ticked);
         const QModelIndex caption = index(row, 0);
@@ -70,26 +61,26 @@ public:
 
     void tickEvery(bool ticked)
     {
-        if (m_rows == 0)
+        if (m_rows.rowCount() == 0)
             return;
         m_ticks.fill(ticked);
-        emit dataChanged(index(0, 0), index(m_rows - 1, 0), {Qt::CheckStateRole});
+        emit dataChanged(index(0, 0), index(m_rows.rowCount() - 1, 0), {Qt::CheckStateRole});
     }
 
     QString cell(int row, int column) const
     {
-        if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        if (row < 0 || row >= m_rows.rowCount() || column < 0 || column >= m_columns.size())
             return QString();
         const auto changed = m_changes.constFind(key(row, column));
         if (changed != m_changes.constEnd())
             return *changed;
         const int position = m_columnField.at(column);
-        return position >= 0 ? m_columns.at(column).text(storedValue(row, position)) : QString();
+        return position >= 0 ? m_columns.at(column).text(m_rows.value(row, position)) : QString();
     }
 
     void setCell(int row, int column, const QString &text)
     {
-        if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        if (row < 0 || row >= m_rows.rowCount() || column < 0 || column >= m_columns.size())
             return;
         m_changes.insert(key(row, column), text);
         const QModelIndex changed = index(row, column);
@@ -98,15 +89,12 @@ public:
 
     QVariant value(int row, const QString &field) const
     {
-        const int position = m_record.indexOf(field);
-        if (row < 0 || row >= m_rows || position < 0)
-            return QVariant();
-        return storedValue(row, position);
+        return m_rows.value(row, m_rows.fieldIndex(field));
     }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : m_rows;
+        return parent.isValid() ? 0 : m_rows.rowCount();
     }
 
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
@@ -158,22 +146,15 @@ public:
 private:
     static quint64 key(int row, int column) { return (quint64(row) << 32) | quint32(column); }
 
-    QVariant storedValue(int row, int position) const
-    {
-        return m_values.at(qsizetype(row) * m_record.count() + position);
-    }
-
     void mapColumns()
     {
         m_columnField.clear();
         for (const GridColumn &column : std::as_const(m_columns))
-            m_columnField << m_record.indexOf(column.field);
+            m_columnField << m_rows.fieldIndex(column.field);
     }
 
     QList<GridColumn> m_columns;
-    QSqlRecord m_record;
-    QList<QVariant> m_values;  // row after row, every field of the statement
-    int m_rows = 0;
+    RowStore m_rows;
     QBitArray m_ticks;
     QHash<quint64, QString> m_changes;  // by row and column
     QList<int> m_columnField;           // per column: the field's position, or -1

@@ -47,27 +47,6 @@ public:
     }
 };
 
-// Reports double-clicks anywhere in the rows' area, also below the last row.
-class DoubleClickFilter : public QObject {
-public:
-    DoubleClickFilter(QObject *parent, std::function<void()> onDoubleClick)
-        : QObject(parent), m_onDoubleClick(std::move(onDoubleClick))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonDblClick
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            m_onDoubleClick();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_onDoubleClick;
-};
-
 } // namespace
 
 DataGrid::DataGrid(QWidget *parent)
@@ -78,6 +57,21 @@ DataGrid::DataGrid(QWidget *parent)
       m_scrollBar(new QScrollBar(Qt::Horizontal, this)),
       m_findAction(new QAction(QStringLiteral("查找..."), this))
 {
+    setUpView();
+    setUpScrollBar();
+    setUpContextMenu();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view);
+    layout->addWidget(m_footer);
+    layout->addWidget(m_scrollBar);
+    m_footer->hide();
+    setFocusProxy(m_view);
+}
+
+void DataGrid::setUpView()
+{
     m_view->setModel(m_model);
     m_view->setItemDelegate(new CheckMarkDelegate(m_view));
     m_view->setAccessibleName(QStringLiteral("数据表格"));
@@ -85,7 +79,6 @@ DataGrid::DataGrid(QWidget *parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QHeaderView *header = m_view->horizontalHeader();
@@ -93,13 +86,15 @@ DataGrid::DataGrid(QWidget *parent)
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignCenter);
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
-    m_view->viewport()->installEventFilter(
-        new DoubleClickFilter(this, [this] { emit rowDoubleClicked(currentRow()); }));
-    setFocusProxy(m_view);
+    m_view->viewport()->installEventFilter(this);
+}
 
+void DataGrid::setUpScrollBar()
+{
     // The view's own horizontal scroll bar would sit between the rows and the footer; this
     // one, under the footer, stands in for it.
     QScrollBar *own = m_view->horizontalScrollBar();
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollBar->setAccessibleName(QStringLiteral("水平滚动条"));
     m_scrollBar->hide();
     connect(own, &QScrollBar::rangeChanged, m_scrollBar, [this, own](int min, int max) {
@@ -110,7 +105,10 @@ DataGrid::DataGrid(QWidget *parent)
     });
     connect(own, &QScrollBar::valueChanged, m_scrollBar, &QScrollBar::setValue);
     connect(m_scrollBar, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+}
 
+void DataGrid::setUpContextMenu()
+{
     m_findAction->setShortcut(QKeySequence::Find);
     m_findAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(m_findAction, &QAction::triggered, this, &DataGrid::showFindDialog);
@@ -119,14 +117,22 @@ DataGrid::DataGrid(QWidget *parent)
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_view->addAction(separator);
     m_view->addAction(m_findAction);
+}
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_view);
-    layout->addWidget(m_footer);
-    layout->addWidget(m_scrollBar);
-    m_footer->hide();
+bool DataGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // Double-clicks anywhere in the rows' area count, also below the last row.
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+        emit rowDoubleClicked(currentRow());
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::showEvent(QShowEvent *event)
+{
+    if (!accessibleName().isEmpty())
+        m_view->setAccessibleName(accessibleName());
+    QWidget::showEvent(event);
 }
 
 void DataGrid::setColumns(const QList<GridColumn> &columns)
@@ -350,10 +356,21 @@ bool DataGrid::find(const GridSearch &search, bool backwards)
     QList<int> positions;
     for (int column : searched)
         positions << rows.record().indexOf(columns().at(column).field);
+    // Formatting a date is slow and a list holds few distinct dates: format each once.
+    QHash<QString, QString> dateTexts;
+    const auto text = [&](const GridColumn &column, const QVariant &stored) {
+        if (column.kind != GridColumn::Date || stored.isNull())
+            return column.text(stored);
+        const QString key = stored.toString();
+        auto known = dateTexts.constFind(key);
+        if (known == dateTexts.constEnd())
+            known = dateTexts.insert(key, column.text(stored));
+        return *known;
+    };
     const auto matches = [&] {
         for (int i = 0; i < searched.size(); ++i) {
             const GridColumn &column = columns().at(searched.at(i));
-            if (positions.at(i) >= 0 && search.matches(column.text(rows.value(positions.at(i)))))
+            if (positions.at(i) >= 0 && search.matches(text(column, rows.value(positions.at(i)))))
                 return true;
         }
         return false;

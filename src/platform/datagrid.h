@@ -80,15 +80,24 @@ public:
     // Throws SqlError.
     ExportTable exportTable() const;
 
-    // The table itself, for its selection, header and accessible name.
+    // The table itself, for its selection and header. It takes over the grid's accessible
+    // name when the grid is shown.
     QTableView *view() const { return m_view; }
     // Puts an entry of the owning window into the grid's context menu, before "查找...".
     void addContextAction(QAction *action);
 
 signals:
+    // A double-click anywhere in the rows' area, with the current row (-1 when none).
     void rowDoubleClicked(int row);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void setUpView();
+    void setUpScrollBar();
+    void setUpContextMenu();
     void load();
     void titleClicked(int column);
     void showSortMarkers();

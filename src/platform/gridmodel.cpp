@@ -15,20 +15,20 @@ void GridModel::load(QSqlQuery query)
 {
     beginResetModel();
     m_query = std::move(query);
-    m_record = m_query.record();
-    m_rows.clear();
+    m_rows.reset(m_query.record());
+    m_shownRows = 0;
     m_atEnd = false;
     mapColumns();
     endResetModel();
-    fetchMore(QModelIndex());
+    fetch(FetchBatch);
 }
 
 void GridModel::clear()
 {
     beginResetModel();
     m_query = QSqlQuery();
-    m_record = QSqlRecord();
-    m_rows.clear();
+    m_rows.reset();
+    m_shownRows = 0;
     m_atEnd = true;
     mapColumns();
     endResetModel();
@@ -38,23 +38,25 @@ void GridModel::mapColumns()
 {
     m_columnField.clear();
     for (const GridColumn &column : std::as_const(m_columns))
-        m_columnField << m_record.indexOf(column.field);
+        m_columnField << m_rows.fieldIndex(column.field);
 }
 
-bool GridModel::hasField(const QString &field) const { return m_record.indexOf(field) >= 0; }
+bool GridModel::hasField(const QString &field) const { return m_rows.fieldIndex(field) >= 0; }
 
 QVariant GridModel::value(int row, const QString &field) const
 {
-    const int position = m_record.indexOf(field);
-    if (row < 0 || row >= m_rows.size() || position < 0)
+    if (row >= m_shownRows)
         return QVariant();
-    return m_rows.at(row).at(position);
+    return m_rows.value(row, m_rows.fieldIndex(field));
 }
 
 void GridModel::fetchUntil(int row)
 {
-    while (row >= m_rows.size() && canFetchMore(QModelIndex()))
-        fetchMore(QModelIndex());
+    // Whole batches, in one insertion: the view digests one large insertion much faster
+    // than thousands of small ones.
+    const int missing = row + 1 - m_shownRows;
+    if (missing > 0)
+        fetch((missing + FetchBatch - 1) / FetchBatch * FetchBatch);
 }
 
 void GridModel::setTitleMarkers(const QHash<int, QString> &markers)
@@ -66,7 +68,7 @@ void GridModel::setTitleMarkers(const QHash<int, QString> &markers)
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_shownRows;
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
@@ -80,7 +82,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const GridColumn &column = m_columns.at(index.column());
     const int position = m_columnField.at(index.column());
-    const QVariant stored = position >= 0 ? m_rows.at(index.row()).at(position) : QVariant();
+    const QVariant stored = m_rows.value(index.row(), position);
     switch (role) {
     case Qt::DisplayRole:
         return position >= 0 ? column.displayValue(stored) : QVariant();
@@ -116,25 +118,27 @@ bool GridModel::canFetchMore(const QModelIndex &parent) const
 
 void GridModel::fetchMore(const QModelIndex &parent)
 {
-    if (!canFetchMore(parent))
+    if (!parent.isValid())
+        fetch(FetchBatch);
+}
+
+void GridModel::fetch(int count)
+{
+    if (m_atEnd)
         return;
-    const int fields = m_record.count();
-    QList<QVariantList> batch;
-    while (batch.size() < FetchBatch && m_query.next()) {
-        QVariantList row;
-        row.reserve(fields);
-        for (int i = 0; i < fields; ++i)
-            row << m_query.value(i);
-        batch << row;
-    }
-    if (batch.size() < FetchBatch) {
+    const int first = m_rows.rowCount();
+    while (m_rows.rowCount() - first < count && m_query.next())
+        m_rows.append(m_query);
+    const int fetched = m_rows.rowCount() - first;
+    if (fetched < count) {
         // The statement is done: release it so it holds no read lock.
         m_atEnd = true;
         m_query.finish();
     }
-    if (batch.isEmpty())
+    if (fetched == 0)
         return;
-    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + batch.size()) - 1);
-    m_rows += batch;
+    // The rows are stored already; the model shows them from here on.
+    beginInsertRows(QModelIndex(), first, first + fetched - 1);
+    m_shownRows = m_rows.rowCount();
     endInsertRows();
 }

@@ -1,15 +1,15 @@
 #pragma once
 // The rows of a data grid: reads a statement's rows forwards in batches as the view asks
-// for them, keeps every field of the fetched rows and shows the fields of the grid's
+// for them, keeps every field of the fetched rows (compactly) and shows the fields of the grid's
 // columns (empty cells where the statement lacks a column's field).
 
 #include "gridcolumn.h"
+#include "rowstore.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -44,12 +44,14 @@ public:
 
 private:
     void mapColumns();
+    // Reads up to `count` further rows.
+    void fetch(int count);
 
     QList<GridColumn> m_columns;
     QList<int> m_columnField;  // per column: the field's position in the record, or -1
     QSqlQuery m_query;
-    QSqlRecord m_record;
     bool m_atEnd = true;
-    QList<QVariantList> m_rows;
+    RowStore m_rows;
+    int m_shownRows = 0;  // the stored rows the view has been told of
     QHash<int, QString> m_titleMarkers;
 };

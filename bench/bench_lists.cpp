@@ -1,0 +1,234 @@
+// Times the data grid and the check list on a database of 1,000,000 service records.
+// Run by hand: bench_lists [records]   (default 1,000,000; about 20% not yet picked up)
+// Goals: grid first rows < 300 ms, footer < 1 s, title-click sort < 2 s, memory < 200 MB,
+// check list of 100,000 rows < 1 s.
+
+#include "app/dm1frm.h"
+#include "app/schema.h"
+#include "platform/checklist.h"
+#include "platform/datagrid.h"
+#include "platform/sql.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+QTextStream out(stdout);
+
+void createDatabase(const QString &path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("create"));
+        db.setDatabaseName(path);
+        QString error;
+        if (!db.open() || !Schema::create(db, &error))
+            qFatal("cannot create the database: %s", qPrintable(error));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("create"));
+}
+
+void fillDatabase(int rows)
+{
+    Sql::Transaction transaction;
+    Sql::exec(QStringLiteral(
+                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?)"
+                  " insert into 流水记录(编号, 编号1, 顾客名称, 电话, 型号, 串码, 颜色, 配件, 价格,"
+                  " 故障现象, 处理意见, 客户要求, 接机备注, 客户发货日期, 接机日期, 接机经手人,"
+                  " 已检测, 检测日期, 检测经手人, 维修工程师, 维修价格, 已维修, 维修日期, 已返回)"
+                  " select printf('%010d', i), printf('%010d', (i + 9) / 10), '客户' || (i % 500),"
+                  " '1380000' || (i % 500), '型号' || (i % 80), '86' || printf('%013d', i),"
+                  " '颜色' || (i % 12), '裸机', 50 + i % 7, '不开机', '保修', '加急', '',"
+                  " date('2015-01-01', '+' || (i % 3000) || ' days'),"
+                  " date('2015-01-02', '+' || (i % 3000) || ' days'), '0001',"
+                  " i % 5 <> 0, case when i % 5 <> 0 then date('2015-01-03', '+' || (i % 3000) || ' days') end,"
+                  " '0001', '工程师' || (i % 9), (i % 200) / 2.0, i % 5 > 1,"
+                  " case when i % 5 > 1 then date('2015-01-04', '+' || (i % 3000) || ' days') end, i % 5 > 2"
+                  " from n"),
+              {rows});
+    transaction.commit();
+}
+
+// The history query's 37 columns.
+QList<GridColumn> historyColumns()
+{
+    const struct {
+        const char *field;
+        GridColumn::Kind kind;
+        int width;
+    } fields[] = {
+        {"编号", GridColumn::Text, 80},         {"串码", GridColumn::Text, 100},
+        {"型号", GridColumn::Text, 70},         {"配件", GridColumn::Text, 70},
+        {"颜色", GridColumn::Text, 40},         {"价格", GridColumn::Number, 60},
+        {"顾客名称", GridColumn::Text, 60},     {"电话", GridColumn::Text, 100},
+        {"故障现象", GridColumn::Text, 70},     {"处理意见", GridColumn::Text, 70},
+        {"客户要求", GridColumn::Text, 80},     {"客户发货日期", GridColumn::Date, 80},
+        {"接机日期", GridColumn::Date, 80},     {"接机经手人", GridColumn::Text, 70},
+        {"接机备注", GridColumn::Text, 80},     {"已检测", GridColumn::YesNo, 80},
+        {"维修价格", GridColumn::Number, 60},   {"检测日期", GridColumn::Date, 80},
+        {"检测经手人", GridColumn::Text, 70},   {"检测备注", GridColumn::Text, 70},
+        {"已维修", GridColumn::YesNo, 50},      {"退货", GridColumn::YesNo, 50},
+        {"维修工程师", GridColumn::Text, 80},   {"维修日期", GridColumn::Date, 80},
+        {"维修经手人", GridColumn::Text, 70},   {"维修备注", GridColumn::Text, 80},
+        {"已换机", GridColumn::YesNo, 45},      {"新串码", GridColumn::Text, 100},
+        {"新型号", GridColumn::Text, 60},       {"新颜色", GridColumn::Text, 50},
+        {"新配件", GridColumn::Text, 65},       {"新价格", GridColumn::Number, 60},
+        {"已返回", GridColumn::YesNo, 50},      {"返回日期", GridColumn::Date, 80},
+        {"快递单号", GridColumn::Text, 80},     {"返回经手人", GridColumn::Text, 70},
+        {"返回备注", GridColumn::Text, 80},
+    };
+    QList<GridColumn> columns;
+    for (const auto &field : fields) {
+        columns << GridColumn(QString::fromUtf8(field.field), field.kind)
+                       .sized(field.width)
+                       .aligned(Qt::AlignCenter);
+    }
+    columns[1] = columns[1].footerLabel(QStringLiteral("合计数量"));
+    columns[2] = columns[2].footerCount();
+    columns[15] = columns[15].footerLabel(QStringLiteral("合计维修价格"));
+    columns[16] = columns[16].footerSum();
+    return columns;
+}
+
+QList<GridColumn> pickUpColumns()
+{
+    QList<GridColumn> columns{GridColumn(QStringLiteral("编号")).titled(QStringLiteral("单据编号"))};
+    for (const char *field : {"串码", "型号", "配件", "颜色"})
+        columns << GridColumn(QString::fromUtf8(field));
+    columns << GridColumn(QStringLiteral("价格"), GridColumn::Number);
+    for (const char *field : {"顾客名称", "电话", "故障现象", "处理意见"})
+        columns << GridColumn(QString::fromUtf8(field));
+    columns << GridColumn(QStringLiteral("维修价格"), GridColumn::Number)
+            << GridColumn(QStringLiteral("客户要求"))
+            << GridColumn(QStringLiteral("客户发货日期"), GridColumn::Date).titled(QStringLiteral("来货日期"));
+    return columns;
+}
+
+QString memory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return QString();
+    QStringList figures;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS") || line.startsWith("VmHWM"))
+            figures << QString::fromLatin1(line.simplified());
+    }
+    return figures.join(QStringLiteral(", "));
+}
+
+double milliseconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e6; }
+
+template <typename Step>
+double timed(Step step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return milliseconds(timer);
+}
+
+void report(const QString &what, double ms)
+{
+    out << what << ": " << QString::number(ms, 'f', 1) << " ms\n";
+    out.flush();
+}
+
+// Runs a step and paints the rows it leaves, without running the footer's pending timer.
+template <typename Step>
+double timedWithPaint(DataGrid &grid, Step step)
+{
+    return timed([&] {
+        step();
+        grid.view()->viewport()->repaint();
+    });
+}
+
+void gridFigures(DataGrid &grid)
+{
+    const QString history = QStringLiteral("select * from 流水记录 ");
+    report(QStringLiteral("grid, history (all records): first rows shown"),
+           timedWithPaint(grid, [&] { grid.setQuery(history); }));
+    report(QStringLiteral("grid, history: footer over every row"), timed([&] { grid.footerTexts(); }));
+    out << "  footer: " << grid.footerTexts().join(QLatin1Char(' ')).simplified() << "\n";
+    for (int column : {2, 4, 12, 16, 0}) {
+        report(QStringLiteral("grid, history: title click on ") + grid.columns().at(column).field,
+               timedWithPaint(grid, [&] { grid.sortByColumn(column); }));
+    }
+    report(QStringLiteral("grid, history: Ctrl+click adding 颜色 to the sort"),
+           timedWithPaint(grid, [&] { grid.sortByColumn(4, true); }));
+    out << "memory with the grid: " << memory() << "\n";
+    grid.setQuery(history);
+    const QString last = QStringLiteral("%1").arg(grid.rowCount(), 10, 10, QLatin1Char('0'));
+    report(QStringLiteral("grid, history: find a text in no row (reads every row)"),
+           timed([&] { grid.find(GridSearch{QStringLiteral("无此内容"), -1, false}); }));
+    report(QStringLiteral("grid, history: find the last record (fetches every row to show it)"),
+           timed([&] { grid.find(GridSearch{last, 0, true}); }));
+    out << "  current row after find: " << grid.currentRow() << ", fetched " << grid.loadedRowCount()
+        << "; memory: " << memory() << "\n";
+    report(QStringLiteral("grid, pick-up statement (not picked up, order by 接机日期): first rows shown"),
+           timedWithPaint(grid, [&] {
+               grid.setQuery(QStringLiteral("select * from 流水记录 where 退货=0 and 已检测=0 order by 接机日期"));
+           }));
+    report(QStringLiteral("grid, history with a customer filter: first rows shown"),
+           timedWithPaint(grid, [&] {
+               grid.setQuery(QStringLiteral("select * from 流水记录 where 顾客名称 like ? escape '\\'"),
+                             {Sql::containsPattern(QStringLiteral("客户12"))});
+           }));
+    report(QStringLiteral("grid, filtered: footer"), timed([&] { grid.footerTexts(); }));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int records = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("database.db"));
+    createDatabase(path);
+    if (!DataModule::open(path))
+        qFatal("cannot open the database");
+    report(QStringLiteral("filled ") + QString::number(records) + QStringLiteral(" records"),
+           timed([&] { fillDatabase(records); }));
+    out << "memory before the lists: " << memory() << "\n";
+
+    {
+        CheckList list;
+        list.setColumns(pickUpColumns());
+        list.resize(1200, 700);
+        list.show();
+        const QString pickUp =
+            QStringLiteral("select * from 流水记录 where 退货=0 and 已检测=0 order by 接机日期 limit ?");
+        report(QStringLiteral("check list, 100,000 rows: load"), timed([&] {
+                   list.load(pickUp, {100000});
+                   QApplication::processEvents();
+               }));
+        out << "  rows: " << list.rowCount() << "; memory: " << memory() << "\n";
+        report(QStringLiteral("check list, every record not yet picked up: load"), timed([&] {
+                   list.load(QStringLiteral("select * from 流水记录 where 退货=0 and 已检测=0 order by 接机日期"));
+                   QApplication::processEvents();
+               }));
+        out << "  rows: " << list.rowCount() << "\n";
+        out << "  rows: " << list.rowCount() << "; memory: " << memory() << "\n";
+        report(QStringLiteral("check list: tick all"), timed([&] { list.tickAll(); QApplication::processEvents(); }));
+    }
+
+    {
+        DataGrid grid;
+        grid.setColumns(historyColumns());
+        grid.resize(1200, 700);
+        grid.show();
+        QApplication::processEvents();
+        gridFigures(grid);
+    }
+    return 0;
+}
