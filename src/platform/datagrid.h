@@ -6,7 +6,9 @@
 //  - a click on a column title sorts by that column, a second click reverses it, and
 //    Ctrl+click adds the column to the sort. Sorting re-runs the same statement with an
 //    ORDER BY, so it covers every row, not only the fetched ones;
-//  - rows are fetched as they are scrolled to, 256 at a time;
+//  - rows are fetched as they are scrolled to, 256 at a time. Until the last row is fetched
+//    the statement stays open on the connection, as with QSqlQueryModel: SQLite then
+//    refuses VACUUM (also VACUUM INTO) on that connection; its online backup works;
 //  - one yellow footer row (when a column has a footer) with fixed texts, the row count or
 //    sums, computed by one aggregate over every row of the statement, filled in right after
 //    the rows are shown;
