@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
-  libsqlite3-dev libfreexl-dev libgsf-1-dev
+  libsqlite3-dev libgsf-1-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei
   python3 python3-xlrd poppler-utils
 )
