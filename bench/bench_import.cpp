@@ -1,5 +1,6 @@
 // Times the import of a 50,000-row workbook into a database that already holds 1,000,000
-// service records. Run by hand: bench_import [rows in database] [rows in workbook]
+// service records. Run by hand: bench_import [rows in database] [rows in workbook] [workbook]
+// (with a workbook of your own, sheet "sheet1", it is imported instead of a written one).
 
 #include "app/dm1frm.h"
 #include "app/schema.h"
@@ -81,12 +82,14 @@ int main(int argc, char *argv[])
     fillDatabase(databaseRows);
     out << "filled " << databaseRows << " records in " << seconds(timer) << " s\n";
 
-    const QString workbook = dir.filePath(QStringLiteral("import.xls"));
+    const QString workbook = argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("import.xls"));
     QString error;
-    timer.restart();
-    if (!writeExportFile(workbookTable(workbookRows), ExportFormat::Xls, workbook, &error))
-        qFatal("cannot write the workbook: %s", qPrintable(error));
-    out << "wrote a " << workbookRows << "-row workbook in " << seconds(timer) << " s\n";
+    if (argc <= 3) {
+        timer.restart();
+        if (!writeExportFile(workbookTable(workbookRows), ExportFormat::Xls, workbook, &error))
+            qFatal("cannot write the workbook: %s", qPrintable(error));
+        out << "wrote a " << workbookRows << "-row workbook in " << seconds(timer) << " s\n";
+    }
 
     timer.restart();
     XlsReader reader;
@@ -94,7 +97,7 @@ int main(int argc, char *argv[])
         qFatal("%s", qPrintable(error));
     for (int row = 0; row < reader.rowCount(); ++row)
         reader.row(row);
-    out << "read the workbook alone in " << seconds(timer) << " s\n";
+    out << "read the workbook's " << reader.rowCount() << " rows alone in " << seconds(timer) << " s\n";
 
     timer.restart();
     const ImportStore::Result result = ImportStore::importRecords(workbook, QStringLiteral("sheet1"), QStringLiteral("0001"));

@@ -29,6 +29,8 @@ constexpr gsf_off_t streamLimit = gsf_off_t(1) << 30;
 // Doubles hold every whole number up to 2^53 exactly; those are written out in full, so
 // that a 15-digit serial code stays a row of digits.
 constexpr double exactWholeLimit = 9007199254740992.0;
+// An RK record: header, row, column, XF and value; a guide to how many cells a stream holds.
+constexpr qsizetype smallestCellRecord = 14;
 
 struct Unref {
     void operator()(gpointer object) const { g_object_unref(object); }
@@ -211,6 +213,7 @@ private:
 
 bool SheetReader::read(QByteArrayView stream, quint32 offset)
 {
+    m_cells.reserve(size_t(stream.size() / smallestCellRecord));
     Biff::RecordCursor cursor(stream, qsizetype(offset));
     Biff::Record record;
     if (!cursor.next(&record) || !isBof(record, worksheetSubstream))
@@ -350,8 +353,10 @@ QVariant SheetReader::number(double value, quint16 xf) const
 
 std::vector<XlsReader::Cell> SheetReader::takeCells()
 {
-    std::stable_sort(m_cells.begin(), m_cells.end(),
-                     [](const XlsReader::Cell &a, const XlsReader::Cell &b) { return a.key < b.key; });
+    const auto byKey = [](const XlsReader::Cell &a, const XlsReader::Cell &b) { return a.key < b.key; };
+    // Excel and Calc write the cells row by row, so sorting is seldom needed.
+    if (!std::is_sorted(m_cells.cbegin(), m_cells.cend(), byKey))
+        std::stable_sort(m_cells.begin(), m_cells.end(), byKey);
     std::vector<XlsReader::Cell> unique;
     unique.reserve(m_cells.size());
     for (XlsReader::Cell &cell : m_cells) {
