@@ -113,6 +113,7 @@ private slots:
     void xlsLongSharedStrings();
     void xlsContinuesOnFurtherSheets_data();
     void xlsContinuesOnFurtherSheets();
+    void xlsCutsTextAtCellLimit();
     void xlsColumnLimit_data();
     void xlsColumnLimit();
     void failedWriteLeavesNoFile_data();
@@ -396,6 +397,17 @@ void TestExportWriters::xlsContinuesOnFurtherSheets()
     const QJsonArray last = sheets.last()[QLatin1String("rows")].toArray();
     QCOMPARE(last.last()[0], QJsonValue(QStringLiteral("合计数量")));
     QCOMPARE(last.last()[1], QJsonValue(double(dataRows)));
+}
+
+void TestExportWriters::xlsCutsTextAtCellLimit()
+{
+    // A sheet cell holds at most 32767 UTF-16 units; a character of two is not split.
+    ExportTable table;
+    table.titles = {QString(40000, QChar(u'长')), QString(32766, QChar(u'a')) + QStringLiteral("𠀀")};
+    const QJsonObject read = exportAndRead(table, ExportFormat::Xls, QStringLiteral("xls"));
+    const QJsonArray rows = read[QLatin1String("sheets")][0][QLatin1String("rows")].toArray();
+    QCOMPARE(rows[0][0].toString(), QString(32767, QChar(u'长')));
+    QCOMPARE(rows[0][1].toString(), QString(32766, QChar(u'a')));
 }
 
 void TestExportWriters::xlsColumnLimit_data()
