@@ -123,6 +123,7 @@ private slots:
     void readsDatesOfEitherEpoch();
     void readsSharedStringsAcrossContinueRecords();
     void skipsEmbeddedChart();
+    void takesCellsInAnyOrder();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
 
@@ -302,6 +303,19 @@ void TestXlsReader::skipsEmbeddedChart()
     openBuilt(workbookStream(xfRecords(), label(0, 0, "型号") + chart + label(1, 0, "小米13")), &reader);
     QCOMPARE(reader.rowCount(), 1);
     QCOMPARE(reader.row(0).value(0), QVariant("小米13"));
+}
+
+void TestXlsReader::takesCellsInAnyOrder()
+{
+    // Rows and columns backwards, and a position written twice: the later value counts.
+    const QByteArray cells = label(2, 1, "旧") + label(2, 1, "新") + label(2, 0, "c") + label(1, 0, "b")
+                             + label(0, 1, "串码") + label(0, 0, "型号");
+    XlsReader reader;
+    openBuilt(workbookStream(xfRecords(), cells), &reader);
+    QCOMPARE(reader.headings(), QStringList({"型号", "串码"}));
+    QCOMPARE(reader.rowCount(), 2);
+    QCOMPARE(reader.row(0), QVariantList({"b", QVariant()}));
+    QCOMPARE(reader.row(1), QVariantList({"c", "新"}));
 }
 
 void TestXlsReader::refusesWhatItCannotRead_data()
