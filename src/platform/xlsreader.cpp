@@ -24,6 +24,8 @@ namespace {
 constexpr quint16 biff8 = 0x0600;
 constexpr quint16 globalsSubstream = 0x0005;
 constexpr quint16 worksheetSubstream = 0x0010;
+// Columns A to IV; a cell claiming a column beyond them is damage, and ignored.
+constexpr quint16 columnLimit = 256;
 // No sensible workbook stream comes near this; a larger claim is a damaged file.
 constexpr gsf_off_t streamLimit = gsf_off_t(1) << 30;
 // Doubles hold every whole number up to 2^53 exactly; those are written out in full, so
@@ -300,7 +302,7 @@ void SheetReader::readCell(const Biff::Record &record, Biff::RecordCursor &curso
 void SheetReader::readMulRk(Biff::DataReader &data, quint16 row, quint16 firstColumn, qsizetype size)
 {
     const qsizetype count = (size - 6) / 6;
-    for (qsizetype i = 0; i < count && firstColumn + i <= 0xFFFF; ++i) {
+    for (qsizetype i = 0; i < count && firstColumn + i < columnLimit; ++i) {
         quint16 xf = 0;
         quint32 rk = 0;
         if (!data.u16(&xf) || !data.u32(&rk))
@@ -341,7 +343,7 @@ void SheetReader::readFormula(Biff::DataReader &data, quint16 row, quint16 colum
 void SheetReader::put(quint16 row, quint16 column, const QVariant &value)
 {
     const bool empty = value.metaType().id() == QMetaType::QString && value.toString().isEmpty();
-    if (!empty)
+    if (!empty && column < columnLimit)
         m_cells.push_back({cellKey(row, column), value});
 }
 

@@ -124,6 +124,7 @@ private slots:
     void readsSharedStringsAcrossContinueRecords();
     void skipsEmbeddedChart();
     void takesCellsInAnyOrder();
+    void ignoresColumnsBeyondIV();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
 
@@ -316,6 +317,17 @@ void TestXlsReader::takesCellsInAnyOrder()
     QCOMPARE(reader.rowCount(), 2);
     QCOMPARE(reader.row(0), QVariantList({"b", QVariant()}));
     QCOMPARE(reader.row(1), QVariantList({"c", "新"}));
+}
+
+void TestXlsReader::ignoresColumnsBeyondIV()
+{
+    // A damaged record must not make every row thousands of columns wide.
+    const QByteArray cells = label(0, 0, "型号") + label(0, 255, "IV") + label(0, 256, "坏") + label(0, 40000, "坏")
+                             + label(1, 0, "小米13");
+    XlsReader reader;
+    openBuilt(workbookStream(xfRecords(), cells), &reader);
+    QCOMPARE(reader.headings().size(), 256);
+    QCOMPARE(reader.headings().constLast(), QStringLiteral("IV"));
 }
 
 void TestXlsReader::refusesWhatItCannotRead_data()
