@@ -43,7 +43,11 @@ QList<QByteArrayView> RecordCursor::withContinues(const Record &first)
     return segments;
 }
 
-DataReader::DataReader(QList<QByteArrayView> segments) : m_segments(std::move(segments)) {}
+DataReader::DataReader(QList<QByteArrayView> segments) : m_segments(std::move(segments))
+{
+    if (m_segments.isEmpty())
+        m_segments << QByteArrayView();
+}
 
 bool DataReader::nextSegment()
 {
