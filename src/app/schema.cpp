@@ -103,6 +103,16 @@ QStringList createStatements()
         // intake order, the drop-downs and filters by customer and model.
         QStringLiteral("CREATE INDEX 流水记录_编号1 ON 流水记录(编号1)"),
         QStringLiteral("CREATE INDEX 流水记录_阶段 ON 流水记录(已检测, 退货, 已维修, 已返回, 接机日期)"),
+        // The pick-up and repair lists, read in full and searched on every keystroke: one
+        // partial index per stage holding exactly the list's columns in list order, so that
+        // neither the list nor a search touches the table (records/stagestore.cpp).
+        QStringLiteral("CREATE INDEX 流水记录_待领机 ON 流水记录(已检测, 退货, 接机日期, 编号, 串码, 型号, 配件,"
+                       " 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 维修价格, 客户要求, 客户发货日期)"
+                       " WHERE 退货 = 0 AND 已检测 = 0"),
+        QStringLiteral("CREATE INDEX 流水记录_待维修 ON 流水记录(已检测, 退货, 已返回, 已维修, 接机日期, 编号, 串码,"
+                       " 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 检测日期, 维修价格, 维修工程师, 检测备注,"
+                       " 客户要求, 客户发货日期, 处理意见, 接机备注)"
+                       " WHERE 退货 = 0 AND 已检测 = 1 AND 已返回 = 0 AND 已维修 = 0"),
         QStringLiteral("CREATE INDEX 流水记录_接机日期 ON 流水记录(接机日期)"),
         QStringLiteral("CREATE INDEX 流水记录_检测日期 ON 流水记录(检测日期)"),
         QStringLiteral("CREATE INDEX 流水记录_维修日期 ON 流水记录(维修日期)"),

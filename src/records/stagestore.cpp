@@ -5,7 +5,9 @@
 namespace StageStore {
 namespace {
 
-// The fields each list shows; reading only these keeps a long list quick to load.
+// The fields each list shows and the condition of its stage. The schema keeps a partial
+// index per stage with these very columns and condition (流水记录_待领机, 流水记录_待维修),
+// so a list or a search is read from the index alone; change them together.
 const QString pickUpFields = QStringLiteral(
     "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 维修价格, 客户要求,"
     " 客户发货日期");

@@ -24,6 +24,8 @@ private slots:
     void searchRefusesUnlistedFields_data();
     void searchRefusesUnlistedFields();
     void dropDownsOfferStoredValues();
+    void listsAreReadFromTheStageIndexAlone_data();
+    void listsAreReadFromTheStageIndexAlone();
 
     void pickUpStampsEveryRowAndCopiesThemInListOrder();
     void pickUpFailureRollsBackEveryRow();
@@ -175,6 +177,39 @@ void TestStageStore::dropDownsOfferStoredValues()
 
     Phone(QStringLiteral("0000000004"), QStringLiteral("2024-03-01")).set(QStringLiteral("维修备注"), QStringLiteral("补焊")).insert();
     QCOMPARE(StageStore::repairRemarks().size(), 2);
+}
+
+void TestStageStore::listsAreReadFromTheStageIndexAlone_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<QString>("field");  // empty: the whole list
+    QTest::addColumn<QString>("index");
+
+    const QString pickUpIndex = QStringLiteral("流水记录_待领机");
+    const QString repairIndex = QStringLiteral("流水记录_待维修");
+    QTest::newRow("pick-up list") << int(Stage::PickUp) << QString() << pickUpIndex;
+    for (const QString &field : StageStore::searchFields(Stage::PickUp))
+        QTest::addRow("pick-up search in %s", qPrintable(field)) << int(Stage::PickUp) << field << pickUpIndex;
+    QTest::newRow("repair list") << int(Stage::Repair) << QString() << repairIndex;
+    for (const QString &field : StageStore::searchFields(Stage::Repair))
+        QTest::addRow("repair search in %s", qPrintable(field)) << int(Stage::Repair) << field << repairIndex;
+}
+
+// A list of 100,000 waiting phones must neither visit the table nor sort.
+void TestStageStore::listsAreReadFromTheStageIndexAlone()
+{
+    QFETCH(int, stage);
+    QFETCH(QString, field);
+    QFETCH(QString, index);
+    const StageStore::ListQuery query =
+        field.isEmpty() ? StageStore::waiting(Stage(stage)) : *StageStore::search(Stage(stage), field, QStringLiteral("1"));
+
+    QSqlQuery plan = Sql::exec(QStringLiteral("explain query plan ") + query.statement, query.values);
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(QStringLiteral("detail")).toString();
+    QCOMPARE(steps.size(), 1);
+    QVERIFY2(steps.at(0).contains(QStringLiteral("USING COVERING INDEX ") + index), qPrintable(steps.at(0)));
 }
 
 void TestStageStore::pickUpStampsEveryRowAndCopiesThemInListOrder()
