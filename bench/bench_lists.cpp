@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <ctime>
+
 namespace {
 
 QTextStream out(stdout);
@@ -122,26 +124,40 @@ QString memory()
     return figures.join(QStringLiteral(", "));
 }
 
-double milliseconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e6; }
-
-template <typename Step>
-double timed(Step step)
+double cpuMilliseconds()
 {
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return milliseconds(timer);
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-void report(const QString &what, double ms)
+// Wall-clock and processor time of a step: on a shared machine the processor time tells
+// what the step costs when it has a core to itself.
+struct Cost {
+    double wall;
+    double cpu;
+};
+
+template <typename Step>
+Cost timed(Step step)
 {
-    out << what << ": " << QString::number(ms, 'f', 1) << " ms\n";
+    QElapsedTimer timer;
+    const double cpuStart = cpuMilliseconds();
+    timer.start();
+    step();
+    return Cost{timer.nsecsElapsed() / 1e6, cpuMilliseconds() - cpuStart};
+}
+
+void report(const QString &what, const Cost &cost)
+{
+    out << what << ": " << QString::number(cost.wall, 'f', 1) << " ms (processor "
+        << QString::number(cost.cpu, 'f', 1) << " ms)\n";
     out.flush();
 }
 
 // Runs a step and paints the rows it leaves, without running the footer's pending timer.
 template <typename Step>
-double timedWithPaint(DataGrid &grid, Step step)
+Cost timedWithPaint(DataGrid &grid, Step step)
 {
     return timed([&] {
         step();

@@ -24,12 +24,10 @@ public:
         endResetModel();
     }
 
-    void load(QSqlQuery &query)
+    void load(const QString &statement, const QVariantList &values)
     {
         RowStore rows;
-        rows.reset(query.record());
-        while (query.next())
-            rows.append(query);
+        rows.read(statement, values);
         beginResetModel();
         m_rows = std::move(rows);
         m_ticks = QBitArray(m_rows.rowCount());
@@ -184,8 +182,7 @@ void CheckList::setColumns(const QList<GridColumn> &columns)
 void CheckList::load(const QString &statement, const QVariantList &values)
 {
     try {
-        QSqlQuery query = Sql::exec(statement, values);
-        m_model->load(query);
+        m_model->load(statement, values);
     } catch (const SqlError &) {
         m_model->clear();
         throw;

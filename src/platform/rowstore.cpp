@@ -1,19 +1,37 @@
 #include "rowstore.h"
 
+#include "sql.h"
+
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 
 #include <cstring>
+#include <memory>
+#include <sqlite3.h>
 
 namespace {
 
 // A field is a tag byte followed by: nothing (null), 8 bytes (integer, real), or a 4-byte
-// length in UTF-16 units and the UTF-16 text.
-enum Tag : char { Null, Integer, Real, Text };
+// length and that many bytes (UTF-8 text, blob).
+enum Tag : char { Null, Integer, Real, Text, Blob };
 
 template <typename T>
-void put(QByteArray &data, const T &value)
+void put(QByteArray &data, Tag tag, const T &value)
 {
+    data.append(tag);
     data.append(reinterpret_cast<const char *>(&value), sizeof(T));
+}
+
+void putBytes(QByteArray &data, Tag tag, const void *bytes, qint32 length)
+{
+    const qsizetype at = data.size();
+    data.resize(at + 1 + 4 + length);
+    char *out = data.data() + at;
+    *out = tag;
+    std::memcpy(out + 1, &length, 4);
+    if (length > 0)
+        std::memcpy(out + 1 + 4, bytes, size_t(length));
 }
 
 template <typename T>
@@ -22,17 +40,6 @@ T take(const char *at)
     T value;
     std::memcpy(&value, at, sizeof(T));
     return value;
-}
-
-void putText(QByteArray &data, const QString &text)
-{
-    const qint32 length = qint32(text.size());
-    const qsizetype at = data.size();
-    data.resize(at + 1 + 4 + 2 * qsizetype(length));
-    char *out = data.data() + at;
-    *out = Text;
-    std::memcpy(out + 1, &length, 4);
-    std::memcpy(out + 1 + 4, text.constData(), 2 * size_t(length));
 }
 
 qsizetype fieldSize(const char *at)
@@ -44,9 +51,51 @@ qsizetype fieldSize(const char *at)
     case Real:
         return 1 + 8;
     case Text:
-        return 1 + 4 + 2 * qsizetype(take<qint32>(at + 1));
+    case Blob:
+        return 1 + 4 + take<qint32>(at + 1);
     }
     return 1;
+}
+
+sqlite3 *connectionHandle()
+{
+    const QVariant handle = Sql::connection().driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw SqlError(QStringLiteral("数据库连接不可用"));
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+
+Statement prepare(sqlite3 *db, const QString &statement, const QVariantList &values)
+{
+    sqlite3_stmt *prepared = nullptr;
+    const QByteArray text = statement.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK)
+        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
+    Statement owned(prepared, sqlite3_finalize);
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &value = values.at(i);
+        int result = SQLITE_OK;
+        if (value.isNull()) {
+            result = sqlite3_bind_null(prepared, i + 1);
+        } else if (value.typeId() == QMetaType::Double) {
+            result = sqlite3_bind_double(prepared, i + 1, value.toDouble());
+        } else if (value.typeId() == QMetaType::QByteArray) {
+            const QByteArray bytes = value.toByteArray();
+            result = sqlite3_bind_blob(prepared, i + 1, bytes.constData(), int(bytes.size()),
+                                       SQLITE_TRANSIENT);
+        } else if (value.canConvert<qlonglong>() && value.typeId() != QMetaType::QString) {
+            result = sqlite3_bind_int64(prepared, i + 1, value.toLongLong());
+        } else {
+            const QByteArray utf8 = value.toString().toUtf8();
+            result = sqlite3_bind_text(prepared, i + 1, utf8.constData(), int(utf8.size()),
+                                       SQLITE_TRANSIENT);
+        }
+        if (result != SQLITE_OK)
+            throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    return owned;
 }
 
 } // namespace
@@ -73,20 +122,62 @@ void RowStore::append(const QSqlQuery &query)
         case QMetaType::ULongLong:
         case QMetaType::UInt:
         case QMetaType::Bool:
-            m_data.append(Integer);
-            put(m_data, value.toLongLong());
+            put(m_data, Integer, value.toLongLong());
             break;
         case QMetaType::Double:
-            m_data.append(Real);
-            put(m_data, value.toDouble());
+            put(m_data, Real, value.toDouble());
             break;
-        case QMetaType::QString:
-            putText(m_data, *static_cast<const QString *>(value.constData()));
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            putBytes(m_data, Blob, bytes.constData(), qint32(bytes.size()));
             break;
-        default:
-            putText(m_data, value.toString());
+        }
+        default: {
+            const QByteArray utf8 = value.toString().toUtf8();
+            putBytes(m_data, Text, utf8.constData(), qint32(utf8.size()));
+        }
         }
     }
+}
+
+void RowStore::read(const QString &statement, const QVariantList &values)
+{
+    sqlite3 *db = connectionHandle();
+    const Statement prepared = prepare(db, statement, values);
+    sqlite3_stmt *rows = prepared.get();
+    const int fields = sqlite3_column_count(rows);
+    QSqlRecord record;
+    for (int i = 0; i < fields; ++i)
+        record.append(QSqlField(QString::fromUtf8(sqlite3_column_name(rows, i))));
+    QByteArray data;
+    QList<qsizetype> offsets;
+    int result;
+    while ((result = sqlite3_step(rows)) == SQLITE_ROW) {
+        offsets << data.size();
+        for (int i = 0; i < fields; ++i) {
+            switch (sqlite3_column_type(rows, i)) {
+            case SQLITE_INTEGER:
+                put(data, Integer, qlonglong(sqlite3_column_int64(rows, i)));
+                break;
+            case SQLITE_FLOAT:
+                put(data, Real, sqlite3_column_double(rows, i));
+                break;
+            case SQLITE_TEXT:
+                putBytes(data, Text, sqlite3_column_text(rows, i), sqlite3_column_bytes(rows, i));
+                break;
+            case SQLITE_BLOB:
+                putBytes(data, Blob, sqlite3_column_blob(rows, i), sqlite3_column_bytes(rows, i));
+                break;
+            default:
+                data.append(Null);
+            }
+        }
+    }
+    if (result != SQLITE_DONE)
+        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
+    m_record = record;
+    m_data = std::move(data);
+    m_offsets = std::move(offsets);
 }
 
 QVariant RowStore::value(int row, int field) const
@@ -98,14 +189,15 @@ QVariant RowStore::value(int row, int field) const
         at += fieldSize(at);
     switch (Tag(*at)) {
     case Null:
-        // As the SQLite driver reads a null, whatever the column's type.
         return QVariant(QMetaType::fromType<QString>());
     case Integer:
         return take<qlonglong>(at + 1);
     case Real:
         return take<double>(at + 1);
     case Text:
-        return QString(reinterpret_cast<const QChar *>(at + 1 + 4), take<qint32>(at + 1));
+        return QString::fromUtf8(at + 1 + 4, take<qint32>(at + 1));
+    case Blob:
+        return QByteArray(at + 1 + 4, take<qint32>(at + 1));
     }
     return QVariant();
 }
