@@ -144,12 +144,8 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
         hasFooter = hasFooter || columns.at(column).footer != GridColumn::NoFooter;
     }
     m_footer->setVisible(hasFooter);
-    if (m_findDialog) {
-        QStringList titles;
-        for (const GridColumn &column : columns)
-            titles << column.caption();
-        m_findDialog->setColumnTitles(titles);
-    }
+    if (m_findDialog)
+        m_findDialog->setColumnTitles(columnTitles());
     showSortMarkers();
     scheduleFooter();
 }
@@ -399,29 +395,34 @@ void DataGrid::showFindDialog()
     if (!m_findDialog) {
         m_findDialog = new GridFindDialog(this);
         m_findDialog->setObjectName(QStringLiteral("findDialog"));
-        QStringList titles;
-        for (const GridColumn &column : columns())
-            titles << column.caption();
-        m_findDialog->setColumnTitles(titles);
-        connect(m_findDialog, &GridFindDialog::findRequested, this,
-                [this](const GridSearch &search, bool backwards) {
-                    if (search.text.isEmpty())
-                        return;
-                    try {
-                        if (!find(search, backwards)) {
-                            Prompt::message(m_findDialog,
-                                            QStringLiteral("找不到“%1”。").arg(search.text),
-                                            QStringLiteral("查找"), Prompt::Icon::Information);
-                        }
-                    } catch (const SqlError &error) {
-                        Prompt::message(m_findDialog, error.message(), QStringLiteral("错误"),
-                                        Prompt::Icon::Error);
-                    }
-                });
+        m_findDialog->setColumnTitles(columnTitles());
+        connect(m_findDialog, &GridFindDialog::findRequested, this, &DataGrid::findFromDialog);
     }
     m_findDialog->show();
     m_findDialog->raise();
     m_findDialog->activateWindow();
+}
+
+void DataGrid::findFromDialog(const GridSearch &search, bool backwards)
+{
+    if (search.text.isEmpty())
+        return;
+    try {
+        if (!find(search, backwards)) {
+            Prompt::message(m_findDialog, QStringLiteral("找不到“%1”。").arg(search.text),
+                            QStringLiteral("查找"), Prompt::Icon::Information);
+        }
+    } catch (const SqlError &error) {
+        Prompt::message(m_findDialog, error.message(), QStringLiteral("错误"), Prompt::Icon::Error);
+    }
+}
+
+QStringList DataGrid::columnTitles() const
+{
+    QStringList titles;
+    for (const GridColumn &column : columns())
+        titles << column.caption();
+    return titles;
 }
 
 ExportTable DataGrid::exportTable() const

@@ -102,6 +102,8 @@ private:
     void setUpContextMenu();
     void load();
     void titleClicked(int column);
+    void findFromDialog(const GridSearch &search, bool backwards);
+    QStringList columnTitles() const;
     void showSortMarkers();
     void scheduleFooter();
     void updateFooter();

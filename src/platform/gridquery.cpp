@@ -2,7 +2,6 @@
 
 #include "sql.h"
 
-#include <QSqlRecord>
 
 GridQuery::GridQuery(const QString &statement, const QVariantList &values)
     : m_statement(statement.trimmed()), m_values(values)
