@@ -160,6 +160,21 @@ private slots:
         QCOMPARE(Prompt::Script::messages(), QStringList({success}));
     }
 
+    void existingFileOfTheExtendedNameIsReplacedWithoutAQuestion()
+    {
+        Fixture f;
+        addRecord(QStringLiteral("1"), QStringLiteral("B"), 12.5);
+        f.grid.setQuery(QStringLiteral("select * from 流水记录"));
+        QFile old(f.path(QStringLiteral("report.xls")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+        old.close();
+        f.save(QStringLiteral("report"), 4);
+        QCOMPARE(Prompt::Script::messages(), QStringList({success}));
+        QCOMPARE(f.files(), QStringList({"report.xls"}));
+        QCOMPARE(xlsRows(f.path(QStringLiteral("report.xls"))).size(), 3);
+    }
+
     void cancelWritesNothingAndSaysNothing()
     {
         Fixture f;
