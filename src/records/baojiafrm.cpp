@@ -24,21 +24,21 @@ QList<GridColumn> listColumns()
     const auto number = [](const char *field) {
         return GridColumn(QString::fromUtf8(field), GridColumn::Number)
             .aligned(Qt::AlignRight | Qt::AlignVCenter)
-            .sized(60);
+            .sized(65);
     };
     return {
         GridColumn(QStringLiteral("编号")).titled(QStringLiteral("单据编号")).sized(100),
-        GridColumn(QStringLiteral("串码")).sized(130),
-        GridColumn(QStringLiteral("型号")).sized(80),
+        GridColumn(QStringLiteral("串码")).sized(125),
+        GridColumn(QStringLiteral("型号")).sized(75),
         GridColumn(QStringLiteral("配件")).sized(80),
         GridColumn(QStringLiteral("颜色")).sized(50),
         number("价格"),
         GridColumn(QStringLiteral("顾客名称")).sized(110),
-        GridColumn(QStringLiteral("电话")).sized(100),
-        GridColumn(QStringLiteral("故障现象")).sized(110),
-        GridColumn(QStringLiteral("处理意见")).sized(90),
+        GridColumn(QStringLiteral("电话")).sized(105),
+        GridColumn(QStringLiteral("故障现象")).sized(90),
+        GridColumn(QStringLiteral("处理意见")).sized(80),
         number("维修价格"),
-        GridColumn(QStringLiteral("客户要求")).sized(90),
+        GridColumn(QStringLiteral("客户要求")).sized(80),
         GridColumn(QStringLiteral("客户发货日期"), GridColumn::Date).titled(QStringLiteral("来货日期")).sized(85),
     };
 }
@@ -58,11 +58,11 @@ Tbaojia::Tbaojia(QWidget *parent)
     setWindowTitle(QStringLiteral("维修领机"));
     m_technician->setObjectName(QStringLiteral("ComboBox1"));
     m_technician->setSource(&StageStore::technicians);
-    m_technician->setMinimumContentsLength(10);
+    m_technician->setMinimumWidth(160);
     m_remark->setObjectName(QStringLiteral("Edit1"));
     m_remark->setMinimumWidth(220);
     arrange();
-    resize(1100, 620);
+    resize(1190, 620);
 
     connect(m_list, &CheckList::rowDoubleClicked, this, &Tbaojia::correctSelectedRow);
     connect(m_save, &QPushButton::clicked, this, &Tbaojia::save);

@@ -148,6 +148,10 @@ QWidget *Tweixiucaozuo::createRecordFields()
             auto *edit = new QLineEdit(box);
             edit->setObjectName(QString::fromLatin1(field.name));
             edit->setReadOnly(true);
+            // Shown on the window's colour, so that they read as not editable.
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+            edit->setPalette(palette);
             edit->setMinimumWidth(180);
             grid->addWidget(captionFor(edit, QString::fromUtf8(field.label), box), row, column * 2);
             grid->addWidget(edit, row, column * 2 + 1);
@@ -169,6 +173,7 @@ QWidget *Tweixiucaozuo::createEntries()
     auto *dateFrame = new QGroupBox(QStringLiteral("日期"), this);
     auto *dateLayout = new QHBoxLayout(dateFrame);
     dateLayout->addWidget(m_date);
+    dateLayout->addStretch();
 
     auto *left = new QVBoxLayout;
     left->addWidget(m_exchangeChoice);

@@ -25,19 +25,19 @@ QList<GridColumn> listColumns()
         return title ? column.titled(QString::fromUtf8(title)) : column;
     };
     const auto date = [](const char *field, const char *title) {
-        return GridColumn(QString::fromUtf8(field), GridColumn::Date).titled(QString::fromUtf8(title)).sized(85);
+        return GridColumn(QString::fromUtf8(field), GridColumn::Date).titled(QString::fromUtf8(title)).sized(80);
     };
     const auto number = [](const char *field) {
         return GridColumn(QString::fromUtf8(field), GridColumn::Number)
             .aligned(Qt::AlignRight | Qt::AlignVCenter)
-            .sized(60);
+            .sized(65);
     };
     return {
-        text("编号", 100, "单据编号"), text("串码", 130), text("型号", 80), text("配件", 80), text("颜色", 50),
-        number("价格"), text("顾客名称", 110), text("电话", 100), text("故障现象", 110),
-        date("检测日期", "检测日期"), number("维修价格"), text("维修工程师", 70, "维修人"),
-        text("检测备注", 90), text("客户要求", 90), date("客户发货日期", "来货日期"), text("处理意见", 90),
-        date("接机日期", "接机日期"), text("接机备注", 90),
+        text("编号", 100, "单据编号"), text("串码", 125), text("型号", 75), text("配件", 80), text("颜色", 50),
+        number("价格"), text("顾客名称", 110), text("电话", 105), text("故障现象", 90),
+        date("检测日期", "检测日期"), number("维修价格"), text("维修工程师", 65, "维修人"),
+        text("检测备注", 80), text("客户要求", 80), date("客户发货日期", "来货日期"), text("处理意见", 80),
+        date("接机日期", "接机日期"), text("接机备注", 80),
     };
 }
 
@@ -63,12 +63,12 @@ Tweixiu::Tweixiu(QWidget *parent)
     setWindowTitle(QStringLiteral("手机维修报价"));
     m_remark->setObjectName(QStringLiteral("ComboBox1"));
     m_remark->setSource(&StageStore::repairRemarks);
-    m_remark->setMinimumContentsLength(24);
+    m_remark->setMinimumWidth(300);
     m_handle->setObjectName(QStringLiteral("N2"));
     m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_list->addAction(m_handle);
     arrange();
-    resize(1180, 640);
+    resize(1190, 640);
 
     connect(m_list, &CheckList::rowDoubleClicked, this, &Tweixiu::quoteSelectedRow);
     connect(m_handle, &QAction::triggered, this, &Tweixiu::handleSelectedRow);
@@ -89,8 +89,8 @@ void Tweixiu::arrange()
 
     auto *saveRow = new QHBoxLayout;
     saveRow->addWidget(frame(QStringLiteral("日期"), m_date));
-    saveRow->addWidget(frame(QStringLiteral("备注"), m_remark), 1);
-    saveRow->addSpacing(12);
+    saveRow->addWidget(frame(QStringLiteral("备注"), m_remark));
+    saveRow->addStretch();
     saveRow->addWidget(m_save, 0, Qt::AlignBottom);
     saveRow->addWidget(m_quit, 0, Qt::AlignBottom);
 
