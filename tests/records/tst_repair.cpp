@@ -4,7 +4,9 @@
 #include "fixture.h"
 #include "stagephones.h"
 #include "stagewindowtest.h"
+#include "app/mainfrm.h"
 #include "app/session.h"
+#include "childwindows.h"
 #include "platform/dateformat.h"
 #include "platform/prompt.h"
 #include "platform/sql.h"
@@ -18,6 +20,8 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -64,6 +68,7 @@ private slots:
     void batchFailureRollsBackAll();
     void batchWithNothingTicked();
     void batchWithEmptyListDoesNothing();
+    void openedFromTheMenu();
 
 private:
     CheckList *list() const { return namedChild<CheckList>(m_window.get(), "DBAdvListView1"); }
@@ -520,6 +525,24 @@ void TestRepair::batchWithEmptyListDoesNothing()
     clickSave();
     QVERIFY(Prompt::Script::shown().isEmpty());
     QVERIFY(m_window->isVisible());
+}
+
+void TestRepair::openedFromTheMenu()
+{
+    insertPhones();
+    TMAIN mainWindow;
+    ChildWindows::registerAll(mainWindow);
+    mainWindow.show();
+    mainWindow.clickItem(QStringLiteral("N30"));
+    mainWindow.clickItem(QStringLiteral("N30"));
+    QCOMPARE(mainWindow.mdiArea()->subWindowList().size(), 1);
+    QMdiSubWindow *child = mainWindow.mdiArea()->subWindowList().constFirst();
+    QCOMPARE(child->windowTitle(), QStringLiteral("手机维修报价"));
+    auto *window = qobject_cast<Tweixiu *>(child->widget());
+    QVERIFY(window);
+    QCOMPARE(namedChild<CheckList>(window, "DBAdvListView1")->rowCount(), 3);
+    QTest::mouseClick(namedChild<QPushButton>(window, "BitBtn2"), Qt::LeftButton);
+    QTRY_VERIFY(mainWindow.mdiArea()->subWindowList().isEmpty());
 }
 
 QTEST_MAIN(TestRepair)
