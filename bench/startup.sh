@@ -16,7 +16,11 @@ export DISPLAY=:91
 for run in 1 2 3; do
   start=$(date +%s%N)
   "$work/brenvik" >/dev/null 2>&1 & program=$!
-  xdotool search --sync --name '^系统登陆$' >/dev/null
+  # Poll every 10 ms (xdotool's own --sync waits half a second between looks).
+  until xdotool search --name '^系统登陆$' >/dev/null 2>&1; do
+    kill -0 $program 2>/dev/null || { echo "the program ended (is another instance running?)"; exit 1; }
+    sleep 0.01
+  done
   end=$(date +%s%N)
   echo "run $run: login dialog after $(( (end - start) / 1000000 )) ms"
   kill $program; wait $program 2>/dev/null || true

@@ -150,6 +150,35 @@ private slots:
         QVERIFY(attempt.dialog.result() != int(QDialog::Accepted));
     }
 
+    void leavingTheDropDown_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("an operator's number") << "0003" << false;
+        QTest::newRow("no operator's number") << "0009" << true;
+    }
+    void leavingTheDropDown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, refused);
+        ProgramFixture fixture;
+        addOperator(QStringLiteral("0003"), QString());
+        LoginAttempt attempt;
+        attempt.dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&attempt.dialog));
+        attempt.operatorBox()->setFocus();
+        // Every change of the text moves on to the password box.
+        attempt.operatorBox()->setEditText(typed);
+        QCOMPARE(Prompt::Script::messages().contains(QStringLiteral("不存在的用户！")), refused);
+        if (refused) {
+            QVERIFY(attempt.operatorBox()->hasFocus());
+            QCOMPARE(attempt.operatorBox()->lineEdit()->selectedText(), typed);
+        } else {
+            QVERIFY(attempt.password()->hasFocus());
+            QCOMPARE(attempt.operatorBox()->currentIndex(), 1);
+        }
+    }
+
     void permissionsGateTheMenu_data()
     {
         QTest::addColumn<QString>("number");
