@@ -39,7 +39,7 @@ QString GridExporter::withExtension(const QString &path, int typeIndex)
     return path + QLatin1Char('.') + extension;
 }
 
-void GridExporter::save(QWidget *parent, const DataGrid &grid, const QString &defaultName)
+GridExporter::Outcome GridExporter::save(QWidget *parent, const DataGrid &grid, const QString &defaultName)
 {
     Prompt::FileRequest request;
     for (const FileKind &kind : fileKinds)
@@ -49,7 +49,7 @@ void GridExporter::save(QWidget *parent, const DataGrid &grid, const QString &de
     request.confirmOverwrite = true;
     const std::optional<Prompt::FileChoice> choice = Prompt::saveFile(parent, request);
     if (!choice)
-        return;
+        return Outcome::Cancelled;
     m_typeIndex = qBound(0, choice->typeIndex, kindCount - 1);
 
     const QString path = withExtension(choice->path, m_typeIndex);
@@ -57,12 +57,13 @@ void GridExporter::save(QWidget *parent, const DataGrid &grid, const QString &de
     try {
         if (!writeExportFile(grid.exportTable(), fileKind(m_typeIndex).format, path, &error)) {
             GeneralError::show(parent, error);
-            return;
+            return Outcome::Failed;
         }
     } catch (const SqlError &failure) {
         GeneralError::show(parent, failure.message());
-        return;
+        return Outcome::Failed;
     }
     Prompt::message(parent, QStringLiteral("导出数据成功！"), QStringLiteral("提示"),
                     Prompt::Icon::Information);
+    return Outcome::Written;
 }

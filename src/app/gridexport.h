@@ -17,7 +17,8 @@ public:
     // extension unless the name's last three characters already are it, writes every row
     // of the grid with titles and footer, and reports success. Cancelling does nothing; a
     // failure shows its error and leaves no file.
-    void save(QWidget *parent, const DataGrid &grid, const QString &defaultName);
+    enum class Outcome { Written, Cancelled, Failed };
+    Outcome save(QWidget *parent, const DataGrid &grid, const QString &defaultName);
 
     // The file type the dialog preselects, 0-based ("XLS" is 4).
     int typeIndex() const { return m_typeIndex; }

@@ -219,7 +219,10 @@ void StageWindow::saveBatch(const std::function<void()> &writeRows)
         const StageStore::ListQuery scratch = StageStore::scratchRows();
         m_exportGrid->setQuery(scratch.statement, scratch.values);
         Prompt::message(this, m_texts.success, QStringLiteral("提示"), Prompt::Icon::Information);
-        m_exportButton->click();
+        // A file that cannot be written undoes the batch, as any other failure does; the
+        // exporter has shown why.
+        if (m_exporter.save(this, *m_exportGrid, m_texts.exportName) == GridExporter::Outcome::Failed)
+            return;
         window->hide();
         transaction.commit();
     } catch (const SqlError &error) {

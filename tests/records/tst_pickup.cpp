@@ -50,6 +50,7 @@ private slots:
     void saveOfThreeTickedPhones();
     void savedBatchIsExported();
     void failureInSecondRowRollsBackAll();
+    void exportThatCannotBeWrittenRollsBackAll();
     void saveWithNothingTicked();
     void saveWithEmptyListDoesNothing();
     void openedFromTheMenuAndClosedBySave();
@@ -420,6 +421,35 @@ void TestPickUp::savedBatchIsExported()
     QCOMPARE(footer.at(2).toDouble(), 2.0);
     QCOMPARE(footer.at(15).toString(), QStringLiteral("合计维修价格"));
     QCOMPARE(footer.at(16).toDouble(), 42.5);
+}
+
+void TestPickUp::exportThatCannotBeWrittenRollsBackAll()
+{
+    insertFour();
+    const QString pickedUp = QStringLiteral("select count(*) from 流水记录 where 已检测 = 1");
+    const int pickedUpBefore = ProgramFixture::scalar(pickedUp).toInt();
+    openWindow();
+    for (int row : {0, 1})
+        list()->setTicked(row, true);
+    // A path whose folder is a regular file cannot be written, even by root.
+    const QString blocker = QDir(m_program->folder()).filePath(QStringLiteral("blocker"));
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    Prompt::Script::answerFile(Prompt::FileChoice{blocker + QStringLiteral("/领机"), 4});
+    Prompt::Script::clearShown();
+
+    clickSave();
+
+    const QStringList messages = Prompt::Script::messages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.first(), success);
+    QVERIFY(!messages.contains(QStringLiteral("导出数据成功！")));
+    QCOMPARE(Prompt::Script::shown().last().caption, QStringLiteral("手机厂Brenvik"));
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(list()->tickedRows(), (QList<int>{0, 1}));
+    QCOMPARE(ProgramFixture::scalar(pickedUp).toInt(), pickedUpBefore);
+    QVERIFY(scratchNumbers().isEmpty());
 }
 
 void TestPickUp::failureInSecondRowRollsBackAll()
