@@ -1,6 +1,7 @@
 #include "login.h"
 
 #include "session.h"
+#include "platform/formhelpers.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
@@ -17,14 +18,6 @@ namespace {
 void showLoginError(QWidget *parent, const QString &text)
 {
     Prompt::message(parent, text, QStringLiteral("提示"), Prompt::Icon::Error);
-}
-
-QLabel *captionFor(QWidget *control, const QString &caption)
-{
-    auto *label = new QLabel(caption);
-    label->setBuddy(control);
-    control->setAccessibleName(caption);
-    return label;
 }
 
 } // namespace
@@ -59,9 +52,9 @@ Tloginform::Tloginform(QWidget *parent)
     hint->setStyleSheet(QStringLiteral("color: blue;"));
 
     auto *form = new QFormLayout;
-    form->addRow(captionFor(m_operator, QStringLiteral("操作员编号")), m_operator);
-    form->addRow(captionFor(m_name, QStringLiteral("操作员姓名")), m_name);
-    form->addRow(captionFor(m_password, QStringLiteral("操作员密码")), m_password);
+    form->addRow(Form::captionFor(m_operator, QStringLiteral("操作员编号")), m_operator);
+    form->addRow(Form::captionFor(m_name, QStringLiteral("操作员姓名")), m_name);
+    form->addRow(Form::captionFor(m_password, QStringLiteral("操作员密码")), m_password);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_login);

@@ -2,6 +2,7 @@
 
 #include "importstore.h"
 #include "app/generalerror.h"
+#include "platform/formhelpers.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
@@ -19,14 +20,6 @@
 namespace {
 
 const QString defaultSheet = QStringLiteral("sheet1");
-
-QLabel *captionFor(QWidget *control, const QString &caption)
-{
-    auto *label = new QLabel(caption);
-    label->setBuddy(control);
-    control->setAccessibleName(caption);
-    return label;
-}
 
 } // namespace
 
@@ -91,8 +84,8 @@ QWidget *Tdaoru::createFileBox()
     pathRow->addWidget(m_path);
     pathRow->addWidget(m_browse);
     auto *form = new QFormLayout(box);
-    form->addRow(captionFor(m_path, QStringLiteral("文件路径")), pathRow);
-    form->addRow(captionFor(m_sheet, QStringLiteral("工作表名称")), m_sheet);
+    form->addRow(Form::captionFor(m_path, QStringLiteral("文件路径")), pathRow);
+    form->addRow(Form::captionFor(m_sheet, QStringLiteral("工作表名称")), m_sheet);
     return box;
 }
 

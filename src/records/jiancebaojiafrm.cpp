@@ -1,5 +1,6 @@
 #include "jiancebaojiafrm.h"
 
+#include "platform/formhelpers.h"
 #include "platform/prompt.h"
 
 #include <QFormLayout>
@@ -11,26 +12,6 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QVBoxLayout>
-
-namespace {
-
-QLabel *captionFor(QWidget *control, const QString &caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setBuddy(control);
-    control->setAccessibleName(caption);
-    return label;
-}
-
-bool isEnter(QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-} // namespace
 
 Tjiancebaojia::Tjiancebaojia(QWidget *parent)
     : QDialog(parent),
@@ -56,9 +37,9 @@ Tjiancebaojia::Tjiancebaojia(QWidget *parent)
     priceRow->addWidget(m_price);
     priceRow->addWidget(new QLabel(QStringLiteral("元"), this));
     auto *form = new QFormLayout;
-    form->addRow(captionFor(m_fault, QStringLiteral("故障现象"), this), m_fault);
-    form->addRow(captionFor(m_opinion, QStringLiteral("处理意见"), this), m_opinion);
-    form->addRow(captionFor(m_price, QStringLiteral("维修价格"), this), priceRow);
+    form->addRow(Form::captionFor(m_fault, QStringLiteral("故障现象"), this), m_fault);
+    form->addRow(Form::captionFor(m_opinion, QStringLiteral("处理意见"), this), m_opinion);
+    form->addRow(Form::captionFor(m_price, QStringLiteral("维修价格"), this), priceRow);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_confirm);
@@ -97,7 +78,7 @@ void Tjiancebaojia::showEvent(QShowEvent *event)
 
 bool Tjiancebaojia::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isEnter(event)) {
+    if (Form::isEnterKey(event)) {
         if (watched == m_fault) {
             m_opinion->setFocus();
             return true;

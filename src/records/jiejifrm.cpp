@@ -4,6 +4,7 @@
 #include "intakegrid.h"
 #include "recordnumber.h"
 #include "app/session.h"
+#include "platform/formhelpers.h"
 #include "platform/dateformat.h"
 #include "platform/prompt.h"
 #include "platform/refreshingcombobox.h"
@@ -20,14 +21,6 @@
 
 namespace {
 
-QLabel *captionFor(QWidget *control, const QString &caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setBuddy(control);
-    control->setAccessibleName(caption);
-    return label;
-}
-
 QDateEdit *datePicker(const QString &name, QWidget *parent)
 {
     auto *picker = new QDateEdit(parent);
@@ -36,14 +29,6 @@ QDateEdit *datePicker(const QString &name, QWidget *parent)
     picker->setDisplayFormat(DateFormat::pattern());
     picker->setMaximumWidth(180);
     return picker;
-}
-
-bool isEnter(QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -102,15 +87,15 @@ QWidget *Tjieji::createHeader()
     auto *header = new QWidget(this);
     auto *grid = new QGridLayout(header);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(captionFor(m_customer, QStringLiteral("顾客名称"), header), 0, 0);
+    grid->addWidget(Form::captionFor(m_customer, QStringLiteral("顾客名称"), header), 0, 0);
     grid->addWidget(m_customer, 0, 1);
-    grid->addWidget(captionFor(m_phone, QStringLiteral("联系电话"), header), 0, 2);
+    grid->addWidget(Form::captionFor(m_phone, QStringLiteral("联系电话"), header), 0, 2);
     grid->addWidget(m_phone, 0, 3);
-    grid->addWidget(captionFor(m_nextNumber, QStringLiteral("单据编号"), header), 0, 4);
+    grid->addWidget(Form::captionFor(m_nextNumber, QStringLiteral("单据编号"), header), 0, 4);
     grid->addWidget(m_nextNumber, 0, 5);
-    grid->addWidget(captionFor(m_arrival, QStringLiteral("来货日期"), header), 1, 0);
+    grid->addWidget(Form::captionFor(m_arrival, QStringLiteral("来货日期"), header), 1, 0);
     grid->addWidget(m_arrival, 1, 1);
-    grid->addWidget(captionFor(m_intake, QStringLiteral("接机日期"), header), 1, 2);
+    grid->addWidget(Form::captionFor(m_intake, QStringLiteral("接机日期"), header), 1, 2);
     grid->addWidget(m_intake, 1, 3);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 1);
@@ -154,7 +139,7 @@ void Tjieji::showNextRecordNumber() { m_nextNumber->setText(RecordNumber::nextRe
 
 bool Tjieji::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_arrival && isEnter(event)) {
+    if (watched == m_arrival && Form::isEnterKey(event)) {
         m_grid->setFocus();
         return true;
     }

@@ -3,6 +3,7 @@
 #include "stagestore.h"
 #include "app/generalerror.h"
 #include "app/session.h"
+#include "platform/formhelpers.h"
 #include "platform/dateformat.h"
 #include "platform/gridcolumn.h"
 #include "platform/prompt.h"
@@ -51,22 +52,6 @@ const RecordField recordFields[2][7] = {
      {"Edit15", "检测备注", "检测备注", GridColumn::Text},
      {"Edit3", "维修价格", "维修价格", GridColumn::Number}},
 };
-
-QLabel *captionFor(QWidget *control, const QString &caption, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setBuddy(control);
-    control->setAccessibleName(caption);
-    return label;
-}
-
-bool isEnter(QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 RefreshingComboBox *dropDown(const char *name, RefreshingComboBox::Source source, QWidget *parent)
 {
@@ -153,7 +138,7 @@ QWidget *Tweixiucaozuo::createRecordFields()
             palette.setColor(QPalette::Base, palette.color(QPalette::Window));
             edit->setPalette(palette);
             edit->setMinimumWidth(180);
-            grid->addWidget(captionFor(edit, QString::fromUtf8(field.label), box), row, column * 2);
+            grid->addWidget(Form::captionFor(edit, QString::fromUtf8(field.label), box), row, column * 2);
             grid->addWidget(edit, row, column * 2 + 1);
             m_recordFields.insert(QString::fromUtf8(field.field), edit);
         }
@@ -179,7 +164,7 @@ QWidget *Tweixiucaozuo::createEntries()
     left->addWidget(m_exchangeChoice);
     left->addWidget(m_sentBack);
     auto *remarkRow = new QHBoxLayout;
-    remarkRow->addWidget(captionFor(m_remark, QStringLiteral("维修备注"), this));
+    remarkRow->addWidget(Form::captionFor(m_remark, QStringLiteral("维修备注"), this));
     remarkRow->addWidget(m_remark, 1);
     left->addLayout(remarkRow);
     left->addWidget(dateFrame);
@@ -196,11 +181,11 @@ QWidget *Tweixiucaozuo::createEntries()
 QWidget *Tweixiucaozuo::createExchangeFrame()
 {
     auto *form = new QFormLayout(m_exchangeFrame);
-    form->addRow(captionFor(m_newSerial, QStringLiteral("新串码"), m_exchangeFrame), m_newSerial);
-    form->addRow(captionFor(m_newModel, QStringLiteral("新型号"), m_exchangeFrame), m_newModel);
-    form->addRow(captionFor(m_newAccessories, QStringLiteral("新配件"), m_exchangeFrame), m_newAccessories);
-    form->addRow(captionFor(m_newColour, QStringLiteral("新颜色"), m_exchangeFrame), m_newColour);
-    form->addRow(captionFor(m_newPrice, QStringLiteral("新价格"), m_exchangeFrame), m_newPrice);
+    form->addRow(Form::captionFor(m_newSerial, QStringLiteral("新串码"), m_exchangeFrame), m_newSerial);
+    form->addRow(Form::captionFor(m_newModel, QStringLiteral("新型号"), m_exchangeFrame), m_newModel);
+    form->addRow(Form::captionFor(m_newAccessories, QStringLiteral("新配件"), m_exchangeFrame), m_newAccessories);
+    form->addRow(Form::captionFor(m_newColour, QStringLiteral("新颜色"), m_exchangeFrame), m_newColour);
+    form->addRow(Form::captionFor(m_newPrice, QStringLiteral("新价格"), m_exchangeFrame), m_newPrice);
     return m_exchangeFrame;
 }
 
@@ -258,7 +243,7 @@ void Tweixiucaozuo::chooseExchange(bool exchanged)
 
 bool Tweixiucaozuo::eventFilter(QObject *watched, QEvent *event)
 {
-    if (isEnter(event)) {
+    if (Form::isEnterKey(event)) {
         const int position = m_enterOrder.indexOf(static_cast<QWidget *>(watched));
         if (position >= 0 && position + 1 < m_enterOrder.size()) {
             m_enterOrder.at(position + 1)->setFocus();
