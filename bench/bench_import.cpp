@@ -2,8 +2,8 @@
 // service records. Run by hand: bench_import [rows in database] [rows in workbook] [workbook]
 // (with a workbook of your own, sheet "sheet1", it is imported instead of a written one).
 
+#include "benchdb.h"
 #include "app/dm1frm.h"
-#include "app/schema.h"
 #include "platform/exporttable.h"
 #include "platform/sql.h"
 #include "platform/xlsreader.h"
@@ -12,39 +12,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
 
 QTextStream out(stdout);
-
-void createDatabase(const QString &path)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("create"));
-    db.setDatabaseName(path);
-    QString error;
-    if (!db.open() || !Schema::create(db, &error))
-        qFatal("cannot create the database: %s", qPrintable(error));
-    db.close();
-}
-
-void fillDatabase(int rows)
-{
-    Sql::Transaction transaction;
-    Sql::exec(QStringLiteral(
-                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?)"
-                  " insert into 流水记录(编号, 编号1, 顾客名称, 电话, 型号, 串码, 颜色, 配件, 价格,"
-                  " 故障现象, 处理意见, 客户要求, 客户发货日期, 接机日期, 接机经手人, 已检测, 已维修, 已返回)"
-                  " select printf('%010d', i), printf('%010d', (i + 9) / 10), '客户' || (i % 500),"
-                  " '1380000' || (i % 500), '型号' || (i % 80), '86' || printf('%013d', i), '黑色', '裸机', 50,"
-                  " '不开机', '保修', '加急', date('2015-01-01', '+' || (i % 3000) || ' days'),"
-                  " date('2015-01-02', '+' || (i % 3000) || ' days'), '0001', i % 2, i % 3 = 0, i % 5 = 0"
-                  " from n"),
-              {rows});
-    transaction.commit();
-}
 
 ExportTable workbookTable(int rows)
 {
@@ -73,13 +46,13 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString databasePath = dir.filePath(QStringLiteral("database.db"));
-    createDatabase(databasePath);
+    BenchDb::create(databasePath);
     if (!DataModule::open(databasePath))
         qFatal("cannot open the database");
 
     QElapsedTimer timer;
     timer.start();
-    fillDatabase(databaseRows);
+    BenchDb::fillServiceRecords(databaseRows);
     out << "filled " << databaseRows << " records in " << seconds(timer) << " s\n";
 
     const QString workbook = argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("import.xls"));

@@ -3,8 +3,8 @@
 // Goals: grid first rows < 300 ms, footer < 1 s, title-click sort < 2 s, memory < 200 MB,
 // check list of 100,000 rows < 1 s.
 
+#include "benchdb.h"
 #include "app/dm1frm.h"
-#include "app/schema.h"
 #include "platform/checklist.h"
 #include "platform/datagrid.h"
 #include "platform/sql.h"
@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -21,40 +20,6 @@
 namespace {
 
 QTextStream out(stdout);
-
-void createDatabase(const QString &path)
-{
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("create"));
-        db.setDatabaseName(path);
-        QString error;
-        if (!db.open() || !Schema::create(db, &error))
-            qFatal("cannot create the database: %s", qPrintable(error));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("create"));
-}
-
-void fillDatabase(int rows)
-{
-    Sql::Transaction transaction;
-    Sql::exec(QStringLiteral(
-                  "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?)"
-                  " insert into 流水记录(编号, 编号1, 顾客名称, 电话, 型号, 串码, 颜色, 配件, 价格,"
-                  " 故障现象, 处理意见, 客户要求, 接机备注, 客户发货日期, 接机日期, 接机经手人,"
-                  " 已检测, 检测日期, 检测经手人, 维修工程师, 维修价格, 已维修, 维修日期, 已返回)"
-                  " select printf('%010d', i), printf('%010d', (i + 9) / 10), '客户' || (i % 500),"
-                  " '1380000' || (i % 500), '型号' || (i % 80), '86' || printf('%013d', i),"
-                  " '颜色' || (i % 12), '裸机', 50 + i % 7, '不开机', '保修', '加急', '',"
-                  " date('2015-01-01', '+' || (i % 3000) || ' days'),"
-                  " date('2015-01-02', '+' || (i % 3000) || ' days'), '0001',"
-                  " i % 5 <> 0, case when i % 5 <> 0 then date('2015-01-03', '+' || (i % 3000) || ' days') end,"
-                  " '0001', '工程师' || (i % 9), (i % 200) / 2.0, i % 5 > 1,"
-                  " case when i % 5 > 1 then date('2015-01-04', '+' || (i % 3000) || ' days') end, i % 5 > 2"
-                  " from n"),
-              {rows});
-    transaction.commit();
-}
 
 // The history query's 37 columns.
 QList<GridColumn> historyColumns()
@@ -210,11 +175,11 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("database.db"));
-    createDatabase(path);
+    BenchDb::create(path);
     if (!DataModule::open(path))
         qFatal("cannot open the database");
     report(QStringLiteral("filled ") + QString::number(records) + QStringLiteral(" records"),
-           timed([&] { fillDatabase(records); }));
+           timed([&] { BenchDb::fillServiceRecords(records); }));
     out << "memory before the lists: " << memory() << "\n";
 
     {
