@@ -5,6 +5,7 @@
 // < 2 s without the time the export dialog is open (the prompt script cancels it here).
 
 #include "benchdb.h"
+#include "benchreport.h"
 #include "app/dm1frm.h"
 #include "app/session.h"
 #include "platform/checklist.h"
@@ -23,22 +24,10 @@
 
 namespace {
 
+using BenchReport::milliseconds;
+using BenchReport::report;
+
 QTextStream out(stdout);
-
-template <typename Step>
-double milliseconds(Step step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-void report(const QString &what, double ms, const QString &detail = QString())
-{
-    out << what << ": " << QString::number(ms, 'f', 1) << " ms" << detail << "\n";
-    out.flush();
-}
 
 template <typename T>
 T *control(QWidget *window, const char *name)

@@ -1,6 +1,7 @@
 #include "intakegrid.h"
 
 #include "intakestore.h"
+#include "recordvalues.h"
 #include "platform/refreshingcombobox.h"
 
 #include <QHeaderView>
@@ -36,7 +37,7 @@ public:
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto *editor = new RefreshingComboBox(parent);
         const QString field = QString::fromUtf8(spec.title);
-        editor->setSource([field] { return IntakeStore::distinctValues(field); });
+        editor->setSource([field] { return RecordValues::distinct(field); });
         editor->setAccessibleName(field);
         return editor;
     }

@@ -6,12 +6,6 @@
 namespace IntakeStore {
 namespace {
 
-const QStringList ListedColumns = {
-    QStringLiteral("顾客名称"), QStringLiteral("电话"),     QStringLiteral("型号"),
-    QStringLiteral("颜色"),     QStringLiteral("配件"),     QStringLiteral("故障现象"),
-    QStringLiteral("处理意见"), QStringLiteral("客户要求"), QStringLiteral("接机备注"),
-};
-
 Problem refusal(Problem::Focus focus, const QString &message, const QString &caption, bool question,
                 int row = 0)
 {
@@ -78,17 +72,6 @@ int save(const Header &header, const QList<Row> &rows,
     }
     transaction.commit();
     return stored;
-}
-
-QStringList distinctValues(const QString &column)
-{
-    if (!ListedColumns.contains(column))
-        return {};
-    QStringList values;
-    QSqlQuery query = Sql::exec(QStringLiteral("select distinct \"%1\" from 流水记录 where \"%1\" <> '' order by \"%1\"").arg(column));
-    while (query.next())
-        values << query.value(0).toString();
-    return values;
 }
 
 QString latestPhone(const QString &customer)

@@ -46,9 +46,6 @@ std::optional<Problem> check(const Header &header, const QList<Row> &rows);
 int save(const Header &header, const QList<Row> &rows,
          const std::function<void(const Row &, const QString &)> &numbered = {});
 
-// The distinct stored values of a service-record column offered by a drop-down. Only the
-// columns of the intake grid and the customer and phone boxes are allowed.
-QStringList distinctValues(const QString &column);
 // The phone of the customer's latest intake, empty when there is none.
 QString latestPhone(const QString &customer);
 

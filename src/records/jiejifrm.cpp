@@ -3,6 +3,7 @@
 #include "daorufrm.h"
 #include "intakegrid.h"
 #include "recordnumber.h"
+#include "recordvalues.h"
 #include "app/session.h"
 #include "platform/formhelpers.h"
 #include "platform/dateformat.h"
@@ -50,9 +51,9 @@ Tjieji::Tjieji(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                    | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     m_customer->setObjectName(QStringLiteral("ComboBox1"));
-    m_customer->setSource([] { return IntakeStore::distinctValues(QStringLiteral("顾客名称")); });
+    m_customer->setSource([] { return RecordValues::distinct(QStringLiteral("顾客名称")); });
     m_phone->setObjectName(QStringLiteral("ComboBox2"));
-    m_phone->setSource([] { return IntakeStore::distinctValues(QStringLiteral("电话")); });
+    m_phone->setSource([] { return RecordValues::distinct(QStringLiteral("电话")); });
     m_nextNumber->setObjectName(QStringLiteral("Label21"));
     m_nextNumber->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
     m_save->setObjectName(QStringLiteral("BitBtn1"));

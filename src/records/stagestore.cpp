@@ -1,5 +1,7 @@
 #include "stagestore.h"
 
+#include "recordvalues.h"
+
 #include "platform/sql.h"
 
 namespace StageStore {
@@ -29,18 +31,6 @@ QString listStatement(Stage stage, const QString &extraCondition)
     return QStringLiteral("select %1 from 流水记录 where %2%3 order by 接机日期, 编号")
         .arg(pickUp ? pickUpFields : repairFields, pickUp ? pickUpCondition : repairCondition,
              extraCondition);
-}
-
-QStringList distinctValues(const QString &field)
-{
-    QSqlQuery query = Sql::exec(QStringLiteral("select distinct \"%1\" from 流水记录").arg(field));
-    QStringList values;
-    while (query.next()) {
-        const QString value = Sql::text(query.value(0));
-        if (!value.isEmpty())
-            values << value;
-    }
-    return values;
 }
 
 // Copies a record as it now stands into 临时, with the given fields.
@@ -78,11 +68,11 @@ std::optional<ListQuery> search(Stage stage, const QString &field, const QString
 
 ListQuery none(Stage stage) { return {listStatement(stage, QStringLiteral(" and 0")), {}}; }
 
-QStringList technicians() { return distinctValues(QStringLiteral("维修工程师")); }
-QStringList repairRemarks() { return distinctValues(QStringLiteral("维修备注")); }
-QStringList models() { return distinctValues(QStringLiteral("型号")); }
-QStringList accessories() { return distinctValues(QStringLiteral("配件")); }
-QStringList colours() { return distinctValues(QStringLiteral("颜色")); }
+QStringList technicians() { return RecordValues::distinct(QStringLiteral("维修工程师")); }
+QStringList repairRemarks() { return RecordValues::distinct(QStringLiteral("维修备注")); }
+QStringList models() { return RecordValues::distinct(QStringLiteral("型号")); }
+QStringList accessories() { return RecordValues::distinct(QStringLiteral("配件")); }
+QStringList colours() { return RecordValues::distinct(QStringLiteral("颜色")); }
 
 void clearScratch() { Sql::exec(QStringLiteral("delete from 临时")); }
 

@@ -4,6 +4,7 @@
 #include "platform/sql.h"
 #include "records/intakegrid.h"
 #include "records/intakestore.h"
+#include "records/recordvalues.h"
 #include "records/jiejifrm.h"
 #include "records/recordnumber.h"
 
@@ -278,9 +279,11 @@ private slots:
     void dropDownsOfferStoredValues()
     {
         ProgramFixture fixture;
-        ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, 颜色) values ('1', '红'), ('2', '白'), ('3', '红')"));
-        QCOMPARE(IntakeStore::distinctValues(QStringLiteral("颜色")), QStringList({"白", "红"}));
-        QCOMPARE(IntakeStore::distinctValues(QStringLiteral("编号; drop table 流水记录")), QStringList());
+        ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, 颜色) values ('1', '红'), ('2', '白'), ('3', '红'),"
+                                            " ('4', ''), ('5', null), ('6', 'it''s'), ('7', ' ')"));
+        QCOMPARE(RecordValues::distinct(QStringLiteral("颜色")), QStringList({" ", "it's", "白", "红"}));
+        QCOMPARE(RecordValues::distinct(QStringLiteral("接机备注")), QStringList());
+        QCOMPARE(RecordValues::distinct(QStringLiteral("编号; drop table 流水记录")), QStringList());
     }
 };
 
