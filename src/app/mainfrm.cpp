@@ -128,16 +128,16 @@ void TMAIN::createToolBar()
     toolBar->setFloatable(false);
     toolBar->setIconSize(QSize(32, 32));
     toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
-    for (const ToolButton &spec : toolButtons()) {
+    for (const ToolButton &tool : toolButtons()) {
         auto *button = new QToolButton(toolBar);
-        const QString name = QString::fromUtf8(spec.name);
-        const QString menuItem = QString::fromUtf8(spec.menuItem);
+        const QString name = QString::fromUtf8(tool.name);
+        const QString menuItem = QString::fromUtf8(tool.menuItem);
         button->setObjectName(name);
-        button->setText(QString::fromUtf8(spec.caption));
+        button->setText(QString::fromUtf8(tool.caption));
         button->setAccessibleName(button->text());
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIcon(QIcon::fromTheme(QString::fromLatin1(spec.themeIcon),
-                                         style()->standardIcon(spec.fallbackIcon)));
+        button->setIcon(QIcon::fromTheme(QString::fromLatin1(tool.themeIcon),
+                                         style()->standardIcon(tool.fallbackIcon)));
         button->setMinimumWidth(72);
         button->setAutoRaise(true);
         connect(button, &QToolButton::clicked, this, [this, name, menuItem] {

@@ -11,13 +11,13 @@
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnLook {
     const char *title;
     int width;
     bool dropDown;
 };
 
-const ColumnSpec ColumnSpecs[IntakeGrid::Columns] = {
+const ColumnLook ColumnLooks[IntakeGrid::Columns] = {
     {"序号", 35, false},     {"型号", 120, true},     {"串码", 130, false}, {"颜色", 80, true},
     {"配件", 120, true},     {"价格", 50, false},     {"故障现象", 120, true},
     {"处理意见", 85, true},  {"客户要求", 120, true}, {"接机备注", 110, true},
@@ -32,11 +32,11 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
-        const ColumnSpec &spec = ColumnSpecs[index.column()];
-        if (!spec.dropDown)
+        const ColumnLook &look = ColumnLooks[index.column()];
+        if (!look.dropDown)
             return QStyledItemDelegate::createEditor(parent, option, index);
         auto *editor = new RefreshingComboBox(parent);
-        const QString field = QString::fromUtf8(spec.title);
+        const QString field = QString::fromUtf8(look.title);
         editor->setSource([field] { return RecordValues::distinct(field); });
         editor->setAccessibleName(field);
         return editor;
@@ -79,8 +79,8 @@ IntakeGrid::IntakeGrid(QWidget *parent) : QTableWidget(Rows, Columns, parent)
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                     | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     for (int column = 0; column < Columns; ++column) {
-        setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromUtf8(ColumnSpecs[column].title)));
-        setColumnWidth(column, ColumnSpecs[column].width);
+        setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromUtf8(ColumnLooks[column].title)));
+        setColumnWidth(column, ColumnLooks[column].width);
     }
     const QBrush fixedBackground = palette().button();
     for (int row = 0; row < Rows; ++row) {
