@@ -85,6 +85,9 @@ Tweixiucaozuo::Tweixiucaozuo(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     m_exchangeChoice->setObjectName(QStringLiteral("RadioGroup1"));
+    // The group's items, by their position in it.
+    m_notExchanged->setObjectName(QStringLiteral("RadioGroup1_0"));
+    m_exchanged->setObjectName(QStringLiteral("RadioGroup1_1"));
     m_exchangeChoice->setAccessibleName(m_exchangeChoice->title());
     auto *choices = new QButtonGroup(this);
     choices->addButton(m_notExchanged, 0);

@@ -1,0 +1,86 @@
+// Every control of every window can be found by its object name and is named for screen
+// readers: by its caption label (buddy) or an accessible name of its own.
+
+#include "app/login.h"
+#include "app/mainfrm.h"
+#include "fixture.h"
+#include "records/baojiafrm.h"
+#include "records/daorufrm.h"
+#include "records/jiancebaojiafrm.h"
+#include "records/jiejifrm.h"
+#include "records/weixiucaozuofrm.h"
+#include "records/weixiufrm.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool isControl(QWidget *widget)
+{
+    // The line edit inside a drop-down or date box belongs to that control.
+    if (qobject_cast<QLineEdit *>(widget) && (qobject_cast<QComboBox *>(widget->parentWidget())
+                                              || qobject_cast<QAbstractSpinBox *>(widget->parentWidget())))
+        return false;
+    // Views and buttons that Qt builds inside its own widgets (headers, scroll bars, corners).
+    if (widget->objectName().startsWith(QLatin1String("qt_")))
+        return false;
+    if (qobject_cast<QAbstractItemView *>(widget->parentWidget()))
+        return false;
+    return qobject_cast<QLineEdit *>(widget) || qobject_cast<QComboBox *>(widget)
+           || qobject_cast<QAbstractSpinBox *>(widget) || qobject_cast<QAbstractButton *>(widget)
+           || qobject_cast<QAbstractItemView *>(widget);
+}
+
+QString accessibleName(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+using Factory = std::function<QWidget *()>;
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+private slots:
+    void everyControlIsNamed_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::newRow("main window") << Factory([] { return new TMAIN; });
+        QTest::newRow("login") << Factory([] { return new Tloginform; });
+        QTest::newRow("intake") << Factory([] { return new Tjieji; });
+        QTest::newRow("import") << Factory([] { return new Tdaoru(QStringLiteral("0001")); });
+        QTest::newRow("pick-up") << Factory([] { return new Tbaojia; });
+        QTest::newRow("inspection") << Factory([] { return new Tjiancebaojia; });
+        QTest::newRow("repair") << Factory([] { return new Tweixiu; });
+        QTest::newRow("repair handling") << Factory([] { return new Tweixiucaozuo; });
+    }
+    void everyControlIsNamed()
+    {
+        QFETCH(Factory, make);
+        ProgramFixture fixture;
+        std::unique_ptr<QWidget> window(make());
+        window->show();
+        QStringList unnamed;
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (!isControl(widget) || !widget->isVisibleTo(window.get()))
+                continue;
+            if (widget->objectName().isEmpty() || accessibleName(widget).trimmed().isEmpty())
+                unnamed << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()),
+                                                          widget->objectName());
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
+    }
+};
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
