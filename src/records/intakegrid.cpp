@@ -134,6 +134,8 @@ void IntakeGrid::moveOnEnter()
     setCurrentCell(next.y() - 1, next.x());
 }
 
+// Enter in an open editor reaches here too: the editor lets it pass on, and moving the
+// current cell commits and closes it.
 void IntakeGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -141,12 +143,4 @@ void IntakeGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableWidget::keyPressEvent(event);
-}
-
-// Enter in an open editor commits it and moves on, as Enter does without an editor.
-void IntakeGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    if (hint == QAbstractItemDelegate::SubmitModelCache)
-        moveOnEnter();
 }

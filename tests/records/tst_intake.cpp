@@ -276,6 +276,33 @@ private slots:
         QCOMPARE(QPoint(intake.grid()->currentColumn(), intake.grid()->currentRow() + 1), next);
     }
 
+    void enterInAnOpenEditorMovesOneColumn_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("drop-down column") << 1;
+        QTest::newRow("plain text column") << 2;
+        QTest::newRow("last column") << 9;
+    }
+    void enterInAnOpenEditorMovesOneColumn()
+    {
+        QFETCH(int, column);
+        ProgramFixture fixture;
+        IntakeWindow intake;
+        QVERIFY(QTest::qWaitForWindowActive(&intake.window));
+        IntakeGrid *grid = intake.grid();
+        grid->setFocus();
+        grid->setCurrentCell(4, column);
+        QTest::keyClick(grid, 'x');  // typing opens the cell's editor
+        QWidget *editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != grid);
+        QTest::keyClick(editor, Qt::Key_9);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(QApplication::focusWidget() == grid || QApplication::focusWidget() == grid->viewport());
+        const QPoint next = IntakeGrid::nextCell(5, column);
+        QCOMPARE(QPoint(grid->currentColumn(), grid->currentRow() + 1), next);
+        QCOMPARE(grid->cell(5, column), QStringLiteral("x9"));
+    }
+
     void dropDownsOfferStoredValues()
     {
         ProgramFixture fixture;
