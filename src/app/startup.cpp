@@ -1,11 +1,13 @@
 #include "startup.h"
 
 #include "dm1frm.h"
+#include "generalerror.h"
 #include "login.h"
 #include "loginstore.h"
 #include "mainfrm.h"
 #include "session.h"
 #include "platform/prompt.h"
+#include "platform/sql.h"
 #include "platform/singleinstance.h"
 
 #include <QApplication>
@@ -28,7 +30,11 @@ int run(QApplication &app, const std::function<void(TMAIN &)> &registerWindows)
     }
 
     Tloginform login;
-    login.load();
+    try {
+        login.load();
+    } catch (const SqlError &error) {
+        GeneralError::show(nullptr, error.message());
+    }
     if (login.exec() != QDialog::Accepted)
         return 0;
     mainWindow.applyLogin(Session::currentOperator(), LoginStore::permissionsOf(Session::currentOperator()));
