@@ -244,6 +244,15 @@ void Tweixiucaozuo::chooseExchange(bool exchanged)
         m_remark->setFocus();
 }
 
+void Tweixiucaozuo::keyPressEvent(QKeyEvent *event)
+{
+    // Enter moves along the entry fields and presses a focused button. Anywhere else it
+    // would reach the dialog's default button and save an outcome nobody chose.
+    if (Form::isEnterKey(event))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
 bool Tweixiucaozuo::eventFilter(QObject *watched, QEvent *event)
 {
     if (Form::isEnterKey(event)) {

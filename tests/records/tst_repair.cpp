@@ -60,6 +60,8 @@ private slots:
     void handlingDialogShowsTheSelectedRecord();
     void exchangeChoiceCopiesAndEmptiesTheNewUnit();
     void dialogEnterMovesThroughTheEntries();
+    void dialogEnterElsewhereSavesNothing_data();
+    void dialogEnterElsewhereSavesNothing();
     void dialogNewPriceTakesDigitsPointAndMinusOnly();
     void dialogOutcomes_data();
     void dialogOutcomes();
@@ -358,6 +360,36 @@ void TestRepair::dialogEnterMovesThroughTheEntries()
     }
     QVERIFY(dialog->isVisible());
     QVERIFY(Prompt::Script::shown().isEmpty());
+}
+
+void TestRepair::dialogEnterElsewhereSavesNothing_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("退货处理") << QStringLiteral("CheckBox1");
+    QTest::newRow("未换机") << QStringLiteral("RadioGroup1_0");
+    QTest::newRow("日期") << QStringLiteral("DateTimePicker1");
+    QTest::newRow("read-only 串码") << QStringLiteral("Edit2");
+}
+
+void TestRepair::dialogEnterElsewhereSavesNothing()
+{
+    QFETCH(QString, control);
+    insertPhones();
+    auto dialog = openDialog(QStringLiteral("0000000001"));
+    namedChild<QCheckBox>(dialog.get(), "CheckBox1")->setChecked(true);
+    QWidget *focused = dialog->findChild<QWidget *>(control);
+    QVERIFY(focused);
+    focused->setFocus();
+
+    QTest::keyClick(focused, Qt::Key_Return);
+
+    QVERIFY(dialog->isVisible());
+    QVERIFY(Prompt::Script::shown().isEmpty());
+    QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("已维修")).toInt(), 0);
+
+    QTest::keyClick(namedChild<QPushButton>(dialog.get(), "BitBtn1"), Qt::Key_Return);
+    QCOMPARE(Prompt::Script::messages(), QStringList{handled});
+    QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("退货")).toInt(), 1);
 }
 
 void TestRepair::dialogNewPriceTakesDigitsPointAndMinusOnly()
