@@ -101,9 +101,14 @@ void pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows)
 void markRepaired(const RepairBatch &batch, const QStringList &numbers)
 {
     for (const QString &number : numbers) {
-        Sql::exec(QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
-                                 " 已换机 = 0 where 编号 = ?"),
-                  {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, number});
+        // Only a phone still waiting: the list is not reread after the handling dialog, and
+        // an outcome recorded there (an exchange, a phone sent back) must not be overwritten.
+        const QSqlQuery update = Sql::exec(
+            QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
+                           " 已换机 = 0 where 编号 = ? and %1").arg(repairCondition),
+            {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, number});
+        if (update.numRowsAffected() != 1)
+            throw SqlError(QStringLiteral("单据编号%1的手机已经处理过，请刷新显示全部数据后再操作！").arg(number));
         copyToScratch(scratchFields, number);
     }
 }

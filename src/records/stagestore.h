@@ -83,7 +83,7 @@ struct RepairBatch {
 };
 
 // Marks the phones repaired (not exchanged) and copies each into 临时, in the given order.
-// Throws SqlError.
+// Throws SqlError, naming the record, on a phone no longer waiting for its outcome.
 void markRepaired(const RepairBatch &batch, const QStringList &numbers);
 
 // Stores a quoted repair price at once: an empty answer is 0. Returns the price stored.

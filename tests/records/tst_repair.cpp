@@ -68,6 +68,7 @@ private slots:
     void dialogFailureKeepsItOpen();
     void batchOfThreeTickedPhones();
     void batchFailureRollsBackAll();
+    void batchRefusesAPhoneHandledSinceTheListWasRead();
     void batchWithNothingTicked();
     void batchWithEmptyListDoesNothing();
     void openedFromTheMenu();
@@ -535,6 +536,35 @@ void TestRepair::batchFailureRollsBackAll()
     QCOMPARE(list()->rowCount(), 3);
     QCOMPARE(list()->tickedRows(), (QList<int>{0, 1, 2}));
     QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录 where 已维修 = 1")).toInt(), 1);
+    QVERIFY(scratchNumbers().isEmpty());
+}
+
+void TestRepair::batchRefusesAPhoneHandledSinceTheListWasRead()
+{
+    insertPhones();
+    openWindow();
+    list()->selectRow(1);
+    whenModal([](QWidget *dialog) {
+        choice(dialog, QStringLiteral("已经换机"))->click();
+        namedChild<QLineEdit>(dialog, "Edit16")->setText(QStringLiteral("NEW9"));
+        QTest::mouseClick(namedChild<QPushButton>(dialog, "BitBtn1"), Qt::LeftButton);
+    });
+    namedChild<QAction>(m_window.get(), "N2")->trigger();
+    QCOMPARE(list()->rowCount(), 3);
+    QTest::mouseClick(namedChild<QPushButton>(m_window.get(), "Button1"), Qt::LeftButton);
+    Prompt::Script::clearShown();
+
+    clickSave();
+
+    const QList<Prompt::Shown> shown = Prompt::Script::shown();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.at(0).text.contains(QStringLiteral("0000000001")), qPrintable(shown.at(0).text));
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(list()->tickedRows(), (QList<int>{0, 1, 2}));
+    QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("已换机")).toInt(), 1);
+    QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("维修日期")).toString(),
+             Sql::dateValue(QDate::currentDate()).toString());
+    QCOMPARE(storedField(QStringLiteral("0000000003"), QStringLiteral("已维修")).toInt(), 0);
     QVERIFY(scratchNumbers().isEmpty());
 }
 
