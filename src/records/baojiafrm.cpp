@@ -97,6 +97,8 @@ void Tbaojia::arrange()
     layout->addLayout(top);
     layout->addWidget(m_listFrame, 1);
     layout->addLayout(bottom);
+    setTabChain({m_searchField, m_searchText, m_showAll, m_technician, m_list, m_tickAll, m_tickNone, m_remark,
+                 m_date, m_save, m_quit});
 }
 
 void Tbaojia::prepare()

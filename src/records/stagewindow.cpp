@@ -155,6 +155,12 @@ QWidget *StageWindow::searchControls()
     return frame(QStringLiteral("检索"), {m_searchField, contains, m_searchText});
 }
 
+void StageWindow::setTabChain(const QList<QWidget *> &controls)
+{
+    for (int i = 1; i < controls.size(); ++i)
+        setTabOrder(controls.at(i - 1), controls.at(i));
+}
+
 void StageWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

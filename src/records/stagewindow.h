@@ -52,6 +52,8 @@ protected:
     QGroupBox *frame(const QString &title, QWidget *content);
     QGroupBox *frame(const QString &title, const QList<QWidget *> &contents);
     QWidget *searchControls();
+    // The order Tab walks the controls in, as they stand in the window.
+    void setTabChain(const QList<QWidget *> &controls);
 
     const StageStore::Stage m_stage;
     CheckList *m_list;

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -98,6 +99,8 @@ void Tweixiu::arrange()
     layout->addWidget(m_listFrame, 1);
     layout->addLayout(searchRow);
     layout->addLayout(saveRow);
+    setTabChain({m_list, m_tickAll, m_tickNone, m_searchField, m_searchText, m_showAll, m_date, m_remark, m_save,
+                 m_quit});
 }
 
 void Tweixiu::prepare()

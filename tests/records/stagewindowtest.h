@@ -4,6 +4,7 @@
 #include "platform/checklist.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,6 +36,22 @@ inline void whenModal(std::function<void(QWidget *)> step)
         if (dialog->isVisible())
             dialog->close();
     });
+}
+
+// Where Tab moves the focus from `from`, named by whichever of `names` the focused control
+// belongs to (an editable drop-down hands its focus to its text box). A date box is put on
+// its last part first, since Tab walks its parts before leaving it.
+inline QString tabFrom(QWidget *window, QWidget *from, const QStringList &names)
+{
+    from->setFocus();
+    if (auto *date = qobject_cast<QDateEdit *>(from))
+        date->setCurrentSectionIndex(date->sectionCount() - 1);
+    QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    for (QWidget *control = window->focusWidget(); control && control != window; control = control->parentWidget()) {
+        if (names.contains(control->objectName()))
+            return control->objectName();
+    }
+    return QString();
 }
 
 inline void doubleClickRow(CheckList *list, int row)

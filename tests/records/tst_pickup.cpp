@@ -39,6 +39,7 @@ private slots:
     void searchByPhoneAndDroppingTicksAndCorrections();
     void unlistedSearchFieldGivesMessageAndEmptyList();
     void tickAllAndNone();
+    void tabFollowsTheLayout();
     void technicianListIsFilledAfresh();
     void doubleClickWithoutSelectedRow();
     void confirmedDialogChangesTheRowOnly();
@@ -200,6 +201,19 @@ void TestPickUp::tickAllAndNone()
     QCOMPARE(list()->tickedRows(), (QList<int>{0, 1, 2, 3}));
     QTest::mouseClick(namedChild<QPushButton>(m_window.get(), "Button2"), Qt::LeftButton);
     QVERIFY(list()->tickedRows().isEmpty());
+}
+
+void TestPickUp::tabFollowsTheLayout()
+{
+    insertFour();
+    openWindow();
+    list()->selectRow(1);
+    const QStringList order{"ComboBox2", "Edit2", "BitBtn3", "ComboBox1", "DBAdvListView1", "Button1",
+                            "Button2", "Edit1", "DateTimePicker1", "BitBtn1", "BitBtn2"};
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        QWidget *from = namedChild<QWidget>(m_window.get(), qPrintable(order.at(i)));
+        QCOMPARE(tabFrom(m_window.get(), from, order), order.at(i + 1));
+    }
 }
 
 void TestPickUp::technicianListIsFilledAfresh()

@@ -52,6 +52,7 @@ private slots:
 
     void openingListsPickedUpPhonesOnly();
     void searchInHandlingOpinion();
+    void tabFollowsTheLayout();
     void remarkListIsFilledAfresh();
     void priceInput_data();
     void priceInput();
@@ -169,6 +170,19 @@ void TestRepair::searchInHandlingOpinion()
     QCOMPARE(list()->cell(0, 0), QStringLiteral("0000000002"));
     QVERIFY(list()->tickedRows().isEmpty());
     QVERIFY(Prompt::Script::shown().isEmpty());
+}
+
+void TestRepair::tabFollowsTheLayout()
+{
+    insertPhones();
+    openWindow();
+    list()->selectRow(1);
+    const QStringList order{"DBAdvListView1", "Button1", "Button2", "ComboBox2", "Edit2", "BitBtn3",
+                            "DateTimePicker1", "ComboBox1", "BitBtn1", "BitBtn2"};
+    for (int i = 0; i + 1 < order.size(); ++i) {
+        QWidget *from = namedChild<QWidget>(m_window.get(), qPrintable(order.at(i)));
+        QCOMPARE(tabFrom(m_window.get(), from, order), order.at(i + 1));
+    }
 }
 
 void TestRepair::remarkListIsFilledAfresh()
