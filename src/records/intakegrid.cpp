@@ -82,11 +82,15 @@ IntakeGrid::IntakeGrid(QWidget *parent) : QTableWidget(Rows, Columns, parent)
         setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromUtf8(ColumnLooks[column].title)));
         setColumnWidth(column, ColumnLooks[column].width);
     }
+    // The row numbers are fixed cells: disabled, so that neither a click nor the arrow keys
+    // make them current, yet drawn in the normal text colour.
     const QBrush fixedBackground = palette().button();
+    const QBrush fixedText = palette().buttonText();
     for (int row = 0; row < Rows; ++row) {
         auto *number = new QTableWidgetItem(QString::number(row + 1));
-        number->setFlags(Qt::ItemIsEnabled);
+        number->setFlags(Qt::NoItemFlags);
         number->setBackground(fixedBackground);
+        number->setForeground(fixedText);
         number->setTextAlignment(Qt::AlignCenter);
         setItem(row, 0, number);
     }

@@ -276,6 +276,32 @@ private slots:
         QCOMPARE(QPoint(intake.grid()->currentColumn(), intake.grid()->currentRow() + 1), next);
     }
 
+    // The row numbers are fixed: neither a click nor the arrow keys make them current, so
+    // Enter afterwards still moves from an entry column to the next.
+    void rowNumbersNeverBecomeCurrent_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("click on a row number") << true;
+        QTest::newRow("Home key") << false;
+    }
+    void rowNumbersNeverBecomeCurrent()
+    {
+        QFETCH(bool, click);
+        ProgramFixture fixture;
+        IntakeWindow intake;
+        QVERIFY(QTest::qWaitForWindowActive(&intake.window));
+        IntakeGrid *grid = intake.grid();
+        grid->setFocus();
+        grid->setCurrentCell(2, 1);
+        if (click)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(5, 0)).center());
+        else
+            QTest::keyClick(grid, Qt::Key_Home);
+        QCOMPARE(grid->currentColumn(), 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(grid->currentColumn(), 2);
+    }
+
     void enterInAnOpenEditorMovesOneColumn_data()
     {
         QTest::addColumn<int>("column");
