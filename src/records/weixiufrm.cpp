@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -58,6 +59,7 @@ Tweixiu::Tweixiu(QWidget *parent)
                   parent),
       m_remark(new RefreshingComboBox(this)),
       m_handle(new QAction(QStringLiteral("进入维修操作"), this)),
+      m_popup(new QMenu(this)),
       m_dialog(std::make_unique<Tweixiucaozuo>())
 {
     setObjectName(QStringLiteral("weixiu"));
@@ -66,8 +68,11 @@ Tweixiu::Tweixiu(QWidget *parent)
     m_remark->setSource(&StageStore::repairRemarks);
     m_remark->setMinimumWidth(300);
     m_handle->setObjectName(QStringLiteral("N2"));
-    m_list->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_list->addAction(m_handle);
+    m_popup->setObjectName(QStringLiteral("PopupMenu1"));
+    m_popup->addAction(m_handle);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { m_popup->popup(m_list->viewport()->mapToGlobal(at)); });
     arrange();
     resize(1190, 640);
 

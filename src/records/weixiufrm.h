@@ -8,6 +8,7 @@
 #include <memory>
 
 class QAction;
+class QMenu;
 class RefreshingComboBox;
 class Tweixiucaozuo;
 
@@ -31,6 +32,7 @@ private:
 
     RefreshingComboBox *m_remark;
     QAction *m_handle;
+    QMenu *m_popup;  // the list's context menu
     // A window of its own, not a child: its controls carry the same names as the window's.
     std::unique_ptr<Tweixiucaozuo> m_dialog;
 };

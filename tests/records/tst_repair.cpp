@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -58,6 +59,7 @@ private slots:
     void priceInput();
     void priceWithoutSelectedRow();
     void handlingWithoutSelectedRow();
+    void contextMenuOfTheList();
     void handlingDialogShowsTheSelectedRecord();
     void exchangeChoiceCopiesAndEmptiesTheNewUnit();
     void dialogEnterMovesThroughTheEntries();
@@ -256,6 +258,22 @@ void TestRepair::handlingWithoutSelectedRow()
     namedChild<QAction>(m_window.get(), "N2")->trigger();
     QCOMPARE(Prompt::Script::messages(), QStringList{pointToRow});
     QCOMPARE(Prompt::Script::shown().at(0).caption, QStringLiteral("提示"));
+}
+
+void TestRepair::contextMenuOfTheList()
+{
+    insertPhones();
+    openWindow();
+    auto *popup = namedChild<QMenu>(m_window.get(), "PopupMenu1");
+    QCOMPARE(popup->actions(), QList<QAction *>{namedChild<QAction>(m_window.get(), "N2")});
+    QVERIFY(!popup->isVisible());
+
+    const QPoint row = list()->visualRect(list()->model()->index(1, 1)).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row, list()->viewport()->mapToGlobal(row));
+    QApplication::sendEvent(list()->viewport(), &click);
+
+    QVERIFY(popup->isVisible());
+    popup->hide();
 }
 
 void TestRepair::handlingDialogShowsTheSelectedRecord()
