@@ -146,5 +146,10 @@ void IntakeGrid::keyPressEvent(QKeyEvent *event)
         moveOnEnter();
         return;
     }
+    // Only reached without an open editor: an editor keeps these keys for its own text.
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && currentColumn() >= 1) {
+        setCell(currentRow() + 1, currentColumn(), QString());
+        return;
+    }
     QTableWidget::keyPressEvent(event);
 }

@@ -302,6 +302,31 @@ private slots:
         QCOMPARE(grid->currentColumn(), 2);
     }
 
+    // Without an open editor, Delete and Backspace empty the current cell, so that a row
+    // typed by mistake can be cleared before saving.
+    void deleteEmptiesTheCurrentCell_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Delete") << int(Qt::Key_Delete);
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace);
+    }
+    void deleteEmptiesTheCurrentCell()
+    {
+        QFETCH(int, key);
+        ProgramFixture fixture;
+        IntakeWindow intake;
+        QVERIFY(QTest::qWaitForWindowActive(&intake.window));
+        IntakeGrid *grid = intake.grid();
+        intake.fillRow(4, phoneRow("D4"));
+        grid->setFocus();
+        grid->setCurrentCell(3, 1);
+        QTest::keyClick(grid, Qt::Key(key));
+        QCOMPARE(grid->cell(4, 1), QString());
+        QCOMPARE(grid->cell(4, 2), QStringLiteral("IMEI-D4"));
+        QCOMPARE(grid->cell(4, 0), QStringLiteral("4"));
+        QCOMPARE(QApplication::focusWidget(), grid);  // no editor was opened
+    }
+
     void enterInAnOpenEditorMovesOneColumn_data()
     {
         QTest::addColumn<int>("column");
