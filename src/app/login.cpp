@@ -70,6 +70,19 @@ Tloginform::Tloginform(QWidget *parent)
     connect(m_login, &QPushButton::clicked, this, &Tloginform::logIn);
     connect(m_quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(qApp, &QApplication::focusChanged, this, &Tloginform::focusChanged);
+    m_login->installEventFilter(this);
+    m_quit->installEventFilter(this);
+}
+
+// Enter on a focused button presses it. The buttons are not "auto default": that would
+// make Enter in the password box log in twice.
+bool Tloginform::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_login || watched == m_quit) && Form::isEnterKey(event)) {
+        static_cast<QPushButton *>(watched)->click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Tloginform::showEvent(QShowEvent *event)

@@ -179,6 +179,28 @@ private slots:
         }
     }
 
+    void enterLogsInOnce_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("in the password box") << "edtpassword";
+        QTest::newRow("on the focused login button") << "button1";
+    }
+    void enterLogsInOnce()
+    {
+        QFETCH(QString, control);
+        ProgramFixture fixture;
+        addOperator(QStringLiteral("0003"), QStringLiteral("right"));
+        LoginAttempt attempt;
+        attempt.dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&attempt.dialog));
+        attempt.operatorBox()->setCurrentText(QStringLiteral("0003"));
+        attempt.password()->setText(QStringLiteral("wrong"));
+        QWidget *target = attempt.dialog.findChild<QWidget *>(control);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(Prompt::Script::messages(), QStringList({"密码错误，请重新输入！"}));
+    }
+
     void permissionsGateTheMenu_data()
     {
         QTest::addColumn<QString>("number");
