@@ -41,19 +41,13 @@ double seconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e9; 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int databaseRows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    const int databaseRows = BenchDb::recordsWanted(argc, argv);
     const int workbookRows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 50000;
 
     QTemporaryDir dir;
-    const QString databasePath = dir.filePath(QStringLiteral("database.db"));
-    BenchDb::create(databasePath);
-    if (!DataModule::open(databasePath))
-        qFatal("cannot open the database");
-
+    out << "filled " << databaseRows << " records in " << BenchDb::openFilled(dir.path(), databaseRows) / 1000
+        << " s\n";
     QElapsedTimer timer;
-    timer.start();
-    BenchDb::fillServiceRecords(databaseRows);
-    out << "filled " << databaseRows << " records in " << seconds(timer) << " s\n";
 
     const QString workbook = argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("import.xls"));
     QString error;

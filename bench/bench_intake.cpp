@@ -39,13 +39,9 @@ QList<IntakeStore::Row> thousandRows()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int records = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
+    const int records = BenchDb::recordsWanted(argc, argv);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("database.db"));
-    BenchDb::create(path);
-    if (!DataModule::open(path))
-        qFatal("cannot open the database");
-    report(QStringLiteral("filled %1 records").arg(records), milliseconds([&] { BenchDb::fillServiceRecords(records); }));
+    report(QStringLiteral("filled %1 records").arg(records), BenchDb::openFilled(dir.path(), records));
 
     const IntakeStore::Header header{QStringLiteral("华强店"), QStringLiteral("13800000000"), QDate::currentDate(),
                                      QDate::currentDate(), QStringLiteral("0001")};

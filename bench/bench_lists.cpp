@@ -171,15 +171,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int records = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
-
+    const int records = BenchDb::recordsWanted(argc, argv);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("database.db"));
-    BenchDb::create(path);
-    if (!DataModule::open(path))
-        qFatal("cannot open the database");
-    report(QStringLiteral("filled ") + QString::number(records) + QStringLiteral(" records"),
-           timed([&] { BenchDb::fillServiceRecords(records); }));
+    out << "filled " << records << " records: " << BenchDb::openFilled(dir.path(), records) << " ms\n";
     out << "memory before the lists: " << memory() << "\n";
 
     {

@@ -88,14 +88,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int records = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
-
+    const int records = BenchDb::recordsWanted(argc, argv);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("database.db"));
-    BenchDb::create(path);
-    if (!DataModule::open(path))
-        qFatal("cannot open the database");
-    report(QStringLiteral("filled %1 records").arg(records), milliseconds([&] { BenchDb::fillServiceRecords(records); }));
+    report(QStringLiteral("filled %1 records").arg(records), BenchDb::openFilled(dir.path(), records));
     Session::set(QStringLiteral("0001"), QString());
     Prompt::Script::install();  // answers every message with OK and cancels the export
 

@@ -1,8 +1,11 @@
 #include "benchdb.h"
 
+#include "app/dm1frm.h"
 #include "app/schema.h"
 #include "platform/sql.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 
 namespace BenchDb {
@@ -40,6 +43,23 @@ void fillServiceRecords(int rows)
                   " from n"),
               {rows});
     transaction.commit();
+}
+
+double openFilled(const QString &dir, int records)
+{
+    const QString path = QDir(dir).filePath(QStringLiteral("database.db"));
+    create(path);
+    if (!DataModule::open(path))
+        qFatal("cannot open the database");
+    QElapsedTimer timer;
+    timer.start();
+    fillServiceRecords(records);
+    return timer.nsecsElapsed() / 1e6;
+}
+
+int recordsWanted(int argc, char *argv[])
+{
+    return argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
 }
 
 } // namespace BenchDb

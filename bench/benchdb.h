@@ -11,5 +11,10 @@ void create(const QString &path);
 // them waiting for pick-up, a tenth picked up and waiting for repair, the rest repaired,
 // and every fifth of those returned.
 void fillServiceRecords(int rows);
+// Creates a database in `dir` holding `records` service records and opens it as the
+// program's connection; returns how long the filling took, in milliseconds.
+double openFilled(const QString &dir, int records);
+// The number of records a benchmark asks for: its first argument, or 1,000,000.
+int recordsWanted(int argc, char *argv[]);
 
 } // namespace BenchDb
