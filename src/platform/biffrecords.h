@@ -9,23 +9,33 @@
 
 namespace Biff {
 
+// Record types of BIFF8, as read and as written.
 enum RecordType : quint16 {
     Formula = 0x0006,
     Eof = 0x000A,
     DateMode = 0x0022,
     FilePass = 0x002F,
+    Font = 0x0031,
     Continue = 0x003C,
+    Window1 = 0x003D,
+    Codepage = 0x0042,
+    ColInfo = 0x007D,
+    WsBool = 0x0081,
     BoundSheet = 0x0085,
     MulRk = 0x00BD,
     RString = 0x00D6,
     Xf = 0x00E0,
     Sst = 0x00FC,
     LabelSst = 0x00FD,
+    ExtSst = 0x00FF,
+    Dimensions = 0x0200,
     Number = 0x0203,
     Label = 0x0204,
     BoolErr = 0x0205,
     String = 0x0207,
+    Window2 = 0x023E,
     Rk = 0x027E,
+    Style = 0x0293,
     Format = 0x041E,
     Bof = 0x0809,
 };

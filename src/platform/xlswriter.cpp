@@ -7,6 +7,8 @@
 
 #include "xlswriter.h"
 
+#include "biffrecords.h"
+
 #include <QHash>
 #include <QIODevice>
 #include <QList>
@@ -17,27 +19,7 @@
 
 namespace {
 
-// Record types of BIFF8.
-enum Record : quint16 {
-    Bof = 0x0809,
-    Eof = 0x000A,
-    Codepage = 0x0042,
-    Window1 = 0x003D,
-    DateMode = 0x0022,
-    Font = 0x0031,
-    Xf = 0x00E0,
-    Style = 0x0293,
-    BoundSheet = 0x0085,
-    Sst = 0x00FC,
-    ExtSst = 0x00FF,
-    Continue = 0x003C,
-    WsBool = 0x0081,
-    ColInfo = 0x007D,
-    Dimensions = 0x0200,
-    LabelSst = 0x00FD,
-    Number = 0x0203,
-    Window2 = 0x023E,
-};
+using namespace Biff;
 
 constexpr int maxRecordData = 8224;
 constexpr int maxSheetRows = 65536;
