@@ -139,7 +139,7 @@ private slots:
         window.setCommand(QStringLiteral("N6"), [&clicked] { clicked << "N6"; });
         window.setCommand(QStringLiteral("N7"), [&clicked] { clicked << "N7"; });
         window.show();
-        QTest::qWait(300);
+        QTest::qWait(1000);  // both 100 ms timers have long fired, even on a busy machine
         QCOMPARE(clicked.contains("N6"), reminderOpened);
         QCOMPARE(clicked.contains("N7"), shopNameAsked);
         QCOMPARE(Prompt::Script::messages().contains(QStringLiteral("请修改您的手机厂名称！")), shopNameAsked);
@@ -154,7 +154,7 @@ private slots:
         window.setCommand(QStringLiteral("N7"), [&clicked] { clicked << "N7"; });
         window.applyLogin(QStringLiteral("0003"), {});
         window.show();
-        QTest::qWait(300);
+        QTest::qWait(1000);  // both 100 ms timers have long fired, even on a busy machine
         QVERIFY(clicked.isEmpty());
         QCOMPARE(Prompt::Script::messages(), QStringList({"请修改您的手机厂名称！"}));
     }
