@@ -23,7 +23,7 @@ void showLoginError(QWidget *parent, const QString &text)
 } // namespace
 
 Tloginform::Tloginform(QWidget *parent)
-    : QDialog(parent),
+    : EntryDialog(parent),
       m_operator(new QComboBox(this)),
       m_name(new QLineEdit(this)),
       m_password(new QLineEdit(this)),
@@ -43,9 +43,7 @@ Tloginform::Tloginform(QWidget *parent)
     m_password->setObjectName(QStringLiteral("edtpassword"));
     m_password->setEchoMode(QLineEdit::Password);
     m_login->setObjectName(QStringLiteral("button1"));
-    m_login->setAutoDefault(false);
     m_quit->setObjectName(QStringLiteral("button2"));
-    m_quit->setAutoDefault(false);
 
     auto *hint = new QLabel(QStringLiteral("系统管理员初始密码为 空"), this);
     hint->setObjectName(QStringLiteral("Label3"));
@@ -70,24 +68,11 @@ Tloginform::Tloginform(QWidget *parent)
     connect(m_login, &QPushButton::clicked, this, &Tloginform::logIn);
     connect(m_quit, &QPushButton::clicked, this, &QDialog::reject);
     connect(qApp, &QApplication::focusChanged, this, &Tloginform::focusChanged);
-    m_login->installEventFilter(this);
-    m_quit->installEventFilter(this);
-}
-
-// Enter on a focused button presses it. The buttons are not "auto default": that would
-// make Enter in the password box log in twice.
-bool Tloginform::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((watched == m_login || watched == m_quit) && Form::isEnterKey(event)) {
-        static_cast<QPushButton *>(watched)->click();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void Tloginform::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    EntryDialog::showEvent(event);
     m_operator->setFocus();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The login dialog: the operator chooses a number and types the password.
 
-#include <QDialog>
+#include "platform/entrydialog.h"
 #include <QList>
 
 #include "loginstore.h"
@@ -10,7 +10,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-class Tloginform : public QDialog {
+class Tloginform : public EntryDialog {
     Q_OBJECT
 public:
     explicit Tloginform(QWidget *parent = nullptr);
@@ -23,7 +23,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void operatorChanged(const QString &text);

@@ -24,7 +24,7 @@ const QString defaultSheet = QStringLiteral("sheet1");
 } // namespace
 
 Tdaoru::Tdaoru(const QString &operatorNumber, QWidget *parent)
-    : QDialog(parent),
+    : EntryDialog(parent),
       m_operator(operatorNumber),
       m_path(new QLineEdit(this)),
       m_sheet(new QLineEdit(this)),
@@ -42,9 +42,7 @@ Tdaoru::Tdaoru(const QString &operatorNumber, QWidget *parent)
     m_browse->setText(QStringLiteral("..."));
     m_browse->setAccessibleName(QStringLiteral("选择EXCEL文件"));
     m_import->setObjectName(QStringLiteral("BitBtn1"));
-    m_import->setAutoDefault(false);
     m_quit->setObjectName(QStringLiteral("BitBtn2"));
-    m_quit->setAutoDefault(false);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -91,7 +89,7 @@ QWidget *Tdaoru::createFileBox()
 
 void Tdaoru::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    EntryDialog::showEvent(event);
     if (const QScreen *current = screen())
         move(current->availableGeometry().center() - rect().center());
     m_path->clear();

@@ -2,14 +2,14 @@
 // The dialog that books phones in from an Excel 97-2003 workbook, one intake row per
 // sheet row that names a model. Created once and shown modally from the intake window.
 
-#include <QDialog>
+#include "platform/entrydialog.h"
 #include <QString>
 
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-class Tdaoru : public QDialog {
+class Tdaoru : public EntryDialog {
     Q_OBJECT
 public:
     // `operatorNumber` is the logged-in operator, stamped on every imported row.

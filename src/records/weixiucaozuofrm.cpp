@@ -64,7 +64,7 @@ RefreshingComboBox *dropDown(const char *name, RefreshingComboBox::Source source
 } // namespace
 
 Tweixiucaozuo::Tweixiucaozuo(QWidget *parent)
-    : QDialog(parent),
+    : EntryDialog(parent),
       m_exchangeChoice(new QGroupBox(QStringLiteral("是否换机？"), this)),
       m_notExchanged(new QRadioButton(QStringLiteral("未换机"), m_exchangeChoice)),
       m_exchanged(new QRadioButton(QStringLiteral("已经换机"), m_exchangeChoice)),
@@ -210,7 +210,7 @@ QString Tweixiucaozuo::recordText(const char *field) const
 
 void Tweixiucaozuo::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    EntryDialog::showEvent(event);
     if (const QScreen *current = screen())
         move(current->availableGeometry().center() - rect().center());
     m_newSerial->clear();
@@ -244,15 +244,6 @@ void Tweixiucaozuo::chooseExchange(bool exchanged)
         m_remark->setFocus();
 }
 
-void Tweixiucaozuo::keyPressEvent(QKeyEvent *event)
-{
-    // Enter moves along the entry fields and presses a focused button. Anywhere else it
-    // would reach the dialog's default button and save an outcome nobody chose.
-    if (Form::isEnterKey(event))
-        return;
-    QDialog::keyPressEvent(event);
-}
-
 bool Tweixiucaozuo::eventFilter(QObject *watched, QEvent *event)
 {
     if (Form::isEnterKey(event)) {
@@ -262,7 +253,7 @@ bool Tweixiucaozuo::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return EntryDialog::eventFilter(watched, event);
 }
 
 void Tweixiucaozuo::save()

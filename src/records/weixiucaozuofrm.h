@@ -2,7 +2,7 @@
 // The dialog "手机维修处理": records the outcome of one phone of the repair list, that is
 // repaired, exchanged for a new unit, or sent back unrepaired (退货处理, which wins).
 
-#include <QDialog>
+#include "platform/entrydialog.h"
 #include <QHash>
 #include <QSqlRecord>
 
@@ -14,7 +14,7 @@ class QPushButton;
 class QRadioButton;
 class RefreshingComboBox;
 
-class Tweixiucaozuo : public QDialog {
+class Tweixiucaozuo : public EntryDialog {
     Q_OBJECT
 public:
     explicit Tweixiucaozuo(QWidget *parent = nullptr);
@@ -24,7 +24,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
