@@ -1,0 +1,91 @@
+#include "operatorstore.h"
+
+#include "app/loginstore.h"
+#include "app/session.h"
+#include "platform/sql.h"
+
+namespace OperatorStore {
+
+bool isReserved(const QString &number)
+{
+    return number == QLatin1String(Session::AdministratorNumber);
+}
+
+bool exists(const QString &number)
+{
+    return Sql::scalar(QStringLiteral("select 1 from 操作员 where 操作员 = ?"), {number}).isValid();
+}
+
+QStringList numbers()
+{
+    QStringList list;
+    QSqlQuery query = Sql::exec(
+        QStringLiteral("select distinct 操作员 from 操作员 where 操作员 <> ? order by rowid"),
+        {QString::fromLatin1(Session::AdministratorNumber)});
+    while (query.next())
+        list << Sql::text(query.value(0));
+    return list;
+}
+
+QString listStatement()
+{
+    return QStringLiteral("select 操作员, 姓名, 密码 from 操作员 where 操作员 <> '%1' order by rowid")
+        .arg(QLatin1String(Session::AdministratorNumber));
+}
+
+void add(const QString &number, const QString &name, const QString &password)
+{
+    Sql::exec(QStringLiteral("insert into 操作员(操作员, 姓名, 密码) values (?, ?, ?)"),
+              {number, name, password});
+}
+
+bool remove(const QString &number)
+{
+    if (isReserved(number))
+        return false;
+    Sql::Transaction transaction;
+    if (!exists(number))
+        return false;
+    Sql::exec(QStringLiteral("delete from 权限清单 where bianhao = ?"), {number});
+    Sql::exec(QStringLiteral("delete from 操作员 where 操作员 = ?"), {number});
+    transaction.commit();
+    return true;
+}
+
+QStringList granted(const QString &number)
+{
+    return isReserved(number) ? QStringList{} : LoginStore::permissionsOf(number);
+}
+
+bool setPermissions(const QString &number, const QStringList &names)
+{
+    if (isReserved(number))
+        return false;
+    Sql::Transaction transaction;
+    if (!exists(number))
+        return false;
+    const qint64 highest =
+        qint64(Sql::number(Sql::scalar(QStringLiteral("select max(xuhao) from 权限清单"))));
+    Sql::exec(QStringLiteral("delete from 权限清单 where bianhao = ?"), {number});
+    Sql::Prepared insert(
+        QStringLiteral("insert into 权限清单(xuhao, bianhao, quanxianming) values (?, ?, ?)"));
+    const QStringList all = LoginStore::permissionNames();
+    for (int position = 0; position < all.size(); ++position) {
+        if (names.contains(all.at(position)))
+            insert.exec({highest + position + 1, number, all.at(position)});
+    }
+    transaction.commit();
+    return true;
+}
+
+QString password(const QString &number)
+{
+    return Sql::text(Sql::scalar(QStringLiteral("select 密码 from 操作员 where 操作员 = ?"), {number}));
+}
+
+void setPassword(const QString &number, const QString &password)
+{
+    Sql::exec(QStringLiteral("update 操作员 set 密码 = ? where 操作员 = ?"), {password, number});
+}
+
+} // namespace OperatorStore
