@@ -21,7 +21,8 @@ bool open(const QString &path)
                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(
                                QFileInfo(path).absoluteFilePath(), "/"))));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open() || !Schema::hasAllTables(db)) {
+    QString upgradeError;
+    if (!db.open() || !Schema::hasAllTables(db) || !Schema::upgrade(db, &upgradeError)) {
         close();
         return false;
     }

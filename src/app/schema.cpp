@@ -135,7 +135,50 @@ QStringList createStatements()
     };
 }
 
+// The changes since the first release, oldest first: step i brings a database from version
+// i to version i + 1. A released step is never edited; a change is a new step at the end.
+const QList<QStringList> &upgradeSteps()
+{
+    static const QList<QStringList> steps = {};
+    return steps;
+}
+
+bool runInTransaction(QSqlDatabase db, const QStringList &statements, int version, QString *error)
+{
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery query(db);
+    for (const QString &statement : statements + QStringList{QStringLiteral("PRAGMA user_version = %1").arg(version)}) {
+        if (!query.exec(statement)) {
+            *error = query.lastError().text();
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+int currentVersion()
+{
+    return int(upgradeSteps().size());
+}
+
+int version(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return -1;
+    return query.value(0).toInt();
+}
 
 QStringList serviceRecordColumns()
 {
@@ -154,21 +197,23 @@ QStringList tableNames()
 
 bool create(QSqlDatabase db, QString *error)
 {
-    if (!db.transaction()) {
+    // A new database goes through the same steps as an upgraded one, so both end alike.
+    QStringList statements = createStatements();
+    for (const QStringList &step : upgradeSteps())
+        statements += step;
+    return runInTransaction(db, statements, currentVersion(), error);
+}
+
+bool upgrade(QSqlDatabase db, QString *error)
+{
+    const int from = version(db);
+    if (from < 0) {
         *error = db.lastError().text();
         return false;
     }
-    QSqlQuery query(db);
-    for (const QString &statement : createStatements()) {
-        if (!query.exec(statement)) {
-            *error = query.lastError().text();
-            db.rollback();
+    for (int step = from; step < currentVersion(); ++step) {
+        if (!runInTransaction(db, upgradeSteps().at(step), step + 1, error))
             return false;
-        }
-    }
-    if (!db.commit()) {
-        *error = db.lastError().text();
-        return false;
     }
     return true;
 }
