@@ -5,6 +5,15 @@
 #include "platform/sql.h"
 
 namespace OperatorStore {
+namespace {
+
+// An empty box is stored as the empty text, not as null.
+QVariant storedText(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+} // namespace
 
 bool isReserved(const QString &number)
 {
@@ -20,23 +29,23 @@ QStringList numbers()
 {
     QStringList list;
     QSqlQuery query = Sql::exec(
-        QStringLiteral("select distinct 操作员 from 操作员 where 操作员 <> ? order by rowid"),
+        QStringLiteral("select 操作员 from 操作员 where 操作员 <> ?"),
         {QString::fromLatin1(Session::AdministratorNumber)});
     while (query.next())
         list << Sql::text(query.value(0));
     return list;
 }
 
-QString listStatement()
+ListQuery list()
 {
-    return QStringLiteral("select 操作员, 姓名, 密码 from 操作员 where 操作员 <> '%1' order by rowid")
-        .arg(QLatin1String(Session::AdministratorNumber));
+    return {QStringLiteral("select 操作员, 姓名, 密码 from 操作员 where 操作员 <> ?"),
+            {QString::fromLatin1(Session::AdministratorNumber)}};
 }
 
 void add(const QString &number, const QString &name, const QString &password)
 {
     Sql::exec(QStringLiteral("insert into 操作员(操作员, 姓名, 密码) values (?, ?, ?)"),
-              {number, name, password});
+              {number, storedText(name), storedText(password)});
 }
 
 bool remove(const QString &number)
@@ -85,7 +94,7 @@ QString password(const QString &number)
 
 void setPassword(const QString &number, const QString &password)
 {
-    Sql::exec(QStringLiteral("update 操作员 set 密码 = ? where 操作员 = ?"), {password, number});
+    Sql::exec(QStringLiteral("update 操作员 set 密码 = ? where 操作员 = ?"), {storedText(password), number});
 }
 
 } // namespace OperatorStore

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace OperatorStore {
 
@@ -13,9 +14,14 @@ bool isReserved(const QString &number);
 bool exists(const QString &number);
 // The operator numbers other than the administrator's, in table order.
 QStringList numbers();
-// The statement of the operator list: number, name and password of every operator other
-// than the administrator.
-QString listStatement();
+// One SELECT with the values bound to its "?" in order.
+struct ListQuery {
+    QString statement;
+    QVariantList values;
+};
+// The operator list: number, name and password of every operator other than the
+// administrator, in table order.
+ListQuery list();
 
 // Adds an operator without permissions. The caller has checked the number.
 void add(const QString &number, const QString &name, const QString &password);

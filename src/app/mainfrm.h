@@ -41,6 +41,9 @@ public:
     // Runs a menu item's command if the item is enabled, as the toolbar does.
     void clickItem(const QString &itemName);
 
+    // Shows the picture as the background; a missing or unreadable one leaves none, silently.
+    void loadBackground(const QString &path);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -53,7 +56,6 @@ private:
     void createBackground();
     void createStatusBar();
     void readSettings();
-    void loadBackground(const QString &path);
     void centreTitles();
     void remindAtStart();
     void askForShopName();

@@ -1,0 +1,248 @@
+#include "caozuorenyuanfrm.h"
+
+#include "operatorstore.h"
+#include "xincaozuofrm.h"
+#include "app/loginstore.h"
+#include "platform/datagrid.h"
+#include "platform/formhelpers.h"
+#include "platform/prompt.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Caption = QStringLiteral("提示");
+const QString SelectAll = QStringLiteral("全选");
+const QString ClearAll = QStringLiteral("全清");
+
+QList<GridColumn> listColumns()
+{
+    const auto centred = [](const char *field) {
+        return GridColumn(QString::fromUtf8(field)).aligned(Qt::AlignCenter);
+    };
+    return {centred("操作员").titled(QStringLiteral("操作员编号")), centred("姓名"), centred("密码")};
+}
+
+} // namespace
+
+Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent)
+    : QWidget(parent),
+      m_tabs(new QTabWidget(this)),
+      m_list(new DataGrid(this)),
+      m_operator(new QComboBox(this)),
+      m_toggleAll(new QPushButton(SelectAll, this)),
+      m_dialog(std::make_unique<Txincaozuo>())
+{
+    setObjectName(QStringLiteral("caozuorenyuan"));
+    setWindowTitle(QStringLiteral("操作人员设置"));
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    m_tabs->setObjectName(QStringLiteral("PageControl1"));
+    m_tabs->setAccessibleName(QStringLiteral("操作人员设置"));
+    m_tabs->addTab(createOperatorTab(), QStringLiteral("操作人员管理"));
+    m_tabs->addTab(createPermissionTab(), QStringLiteral("权限管理"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    resize(640, 480);
+
+    connect(m_tabs, &QTabWidget::currentChanged, this, &Tcaozuorenyuan::tabChosen);
+    connect(m_operator, &QComboBox::editTextChanged, this, &Tcaozuorenyuan::loadPermissions);
+    connect(m_dialog.get(), &Txincaozuo::operatorAdded, this, &Tcaozuorenyuan::reloadList);
+}
+
+Tcaozuorenyuan::~Tcaozuorenyuan() = default;
+
+QWidget *Tcaozuorenyuan::createOperatorTab()
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(QStringLiteral("TabSheet1"));
+
+    auto *actions = new QGroupBox(QStringLiteral("操作导航"), tab);
+    auto *toolBar = new QToolBar(actions);
+    toolBar->setObjectName(QStringLiteral("ToolBar1"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const struct {
+        const char *name;
+        const char *caption;
+        void (Tcaozuorenyuan::*slot)();
+    } buttons[] = {
+        {"BtnNew", "新增操作员", &Tcaozuorenyuan::newOperator},
+        {"BtnDelete", "删除操作员", &Tcaozuorenyuan::deleteOperator},
+    };
+    for (const auto &spec : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(spec.caption), toolBar);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        connect(button, &QPushButton::clicked, this, spec.slot);
+        toolBar->addWidget(button);
+    }
+    auto *exit = new QPushButton(QStringLiteral("退出"), toolBar);
+    exit->setObjectName(QStringLiteral("BtnExit"));
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    toolBar->addWidget(exit);
+    auto *actionsLayout = new QHBoxLayout(actions);
+    actionsLayout->addWidget(toolBar);
+
+    auto *listFrame = new QGroupBox(QStringLiteral("操作人员列表"), tab);
+    m_list->setObjectName(QStringLiteral("DBGridEh1"));
+    m_list->setAccessibleName(QStringLiteral("操作人员列表"));
+    m_list->setColumns(listColumns());
+    m_list->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    auto *listLayout = new QVBoxLayout(listFrame);
+    listLayout->addWidget(m_list);
+
+    auto *layout = new QVBoxLayout(tab);
+    layout->addWidget(actions);
+    layout->addWidget(listFrame, 1);
+    return tab;
+}
+
+QWidget *Tcaozuorenyuan::createPermissionTab()
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(QStringLiteral("TabSheet2"));
+
+    m_operator->setObjectName(QStringLiteral("ComboBox1"));
+    m_operator->setEditable(true);
+    m_operator->setInsertPolicy(QComboBox::NoInsert);
+    m_operator->setMinimumWidth(160);
+    auto *chooser = new QHBoxLayout;
+    chooser->addWidget(Form::captionFor(m_operator, QStringLiteral("选择要浏览权限的用户名"), tab));
+    chooser->addWidget(m_operator);
+    chooser->addStretch();
+
+    // The captions are the permission names the login looks for, in their order.
+    auto *permissions = new QGroupBox(QStringLiteral("权限列表"), tab);
+    auto *grid = new QGridLayout(permissions);
+    const QStringList names = LoginStore::permissionNames();
+    for (int i = 0; i < names.size(); ++i) {
+        auto *box = new QCheckBox(names.at(i), permissions);
+        box->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));
+        grid->addWidget(box, i / 3, i % 3);
+        m_boxes << box;
+    }
+    m_toggleAll->setObjectName(QStringLiteral("Button1"));
+    grid->addWidget(m_toggleAll, grid->rowCount(), 2, Qt::AlignRight);
+    connect(m_toggleAll, &QPushButton::clicked, this, &Tcaozuorenyuan::toggleAll);
+
+    auto *save = new QPushButton(QStringLiteral("确认修改"), tab);
+    save->setObjectName(QStringLiteral("BitBtn2"));
+    auto *exit = new QPushButton(QStringLiteral("退出"), tab);
+    exit->setObjectName(QStringLiteral("BitBtn1"));
+    connect(save, &QPushButton::clicked, this, &Tcaozuorenyuan::savePermissions);
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(exit);
+
+    auto *layout = new QVBoxLayout(tab);
+    layout->addLayout(chooser);
+    layout->addWidget(permissions);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    return tab;
+}
+
+void Tcaozuorenyuan::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    const QSignalBlocker blocker(m_tabs);
+    m_tabs->setCurrentIndex(0);
+    fillOperatorBox();
+    reloadList();
+}
+
+// Lists the operators afresh and shows the first one's permissions.
+void Tcaozuorenyuan::fillOperatorBox()
+{
+    {
+        const QSignalBlocker blocker(m_operator);
+        m_operator->clear();
+        m_operator->addItems(OperatorStore::numbers());
+        m_operator->setCurrentIndex(m_operator->count() > 0 ? 0 : -1);
+    }
+    loadPermissions();
+}
+
+void Tcaozuorenyuan::reloadList()
+{
+    const OperatorStore::ListQuery query = OperatorStore::list();
+    m_list->setQuery(query.statement, query.values);
+}
+
+void Tcaozuorenyuan::tabChosen(int index)
+{
+    if (index != 1)
+        return;
+    fillOperatorBox();
+    reloadList();
+}
+
+void Tcaozuorenyuan::loadPermissions()
+{
+    const QStringList held = OperatorStore::granted(m_operator->currentText());
+    for (QCheckBox *box : std::as_const(m_boxes))
+        box->setChecked(held.contains(box->text()));
+}
+
+void Tcaozuorenyuan::toggleAll()
+{
+    const bool tick = m_toggleAll->text() == SelectAll;
+    m_toggleAll->setText(tick ? ClearAll : SelectAll);
+    for (QCheckBox *box : std::as_const(m_boxes))
+        box->setChecked(tick);
+}
+
+void Tcaozuorenyuan::savePermissions()
+{
+    const QString number = m_operator->currentText();
+    if (number.isEmpty()) {
+        Prompt::message(this, QStringLiteral("请先选择要修改权限的操作员！"), Caption, Prompt::Icon::Error);
+        return;
+    }
+    if (OperatorStore::isReserved(number)) {
+        Prompt::message(this, QStringLiteral("系统管理员拥有全部权限，不需要设置！"), Caption, Prompt::Icon::Error);
+        return;
+    }
+    QStringList ticked;
+    for (QCheckBox *box : std::as_const(m_boxes)) {
+        if (box->isChecked())
+            ticked << box->text();
+    }
+    if (!OperatorStore::setPermissions(number, ticked)) {
+        Prompt::message(this, QStringLiteral("操作员编号“%1”不存在，权限没有修改！").arg(number), Caption,
+                        Prompt::Icon::Error);
+        return;
+    }
+    Prompt::message(this, QStringLiteral("权限修改成功！"), Caption, Prompt::Icon::Information);
+}
+
+void Tcaozuorenyuan::newOperator() { m_dialog->exec(); }
+
+void Tcaozuorenyuan::deleteOperator()
+{
+    const int row = m_list->currentRow();
+    if (row < 0)
+        return;
+    if (Prompt::message(this, QStringLiteral("确实删除当前操作人员？该操作不可恢复！"), QStringLiteral("删除提示"),
+                        Prompt::Icon::Question, Prompt::Buttons::OkCancel)
+        != Prompt::Answer::Ok)
+        return;
+    const bool removed = OperatorStore::remove(m_list->currentValue(QStringLiteral("操作员")).toString());
+    reloadList();
+    if (removed)
+        Prompt::message(this, QStringLiteral("删除当前操作人员成功！"), Caption, Prompt::Icon::Information);
+}

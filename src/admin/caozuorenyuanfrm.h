@@ -1,0 +1,46 @@
+#pragma once
+// The window "操作人员设置": the operators other than the administrator, with adding and
+// deleting on the first tab and each operator's fourteen permissions on the second.
+
+#include <QList>
+#include <QWidget>
+#include <memory>
+
+class DataGrid;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QTabWidget;
+class Txincaozuo;
+
+class Tcaozuorenyuan : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tcaozuorenyuan(QWidget *parent = nullptr);
+    ~Tcaozuorenyuan() override;
+
+    void newOperator();
+    void deleteOperator();
+    void savePermissions();
+    // "全选" ticks every box and turns into "全清", which clears them again.
+    void toggleAll();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *createOperatorTab();
+    QWidget *createPermissionTab();
+    void fillOperatorBox();
+    void reloadList();
+    void loadPermissions();
+    void tabChosen(int index);
+
+    QTabWidget *m_tabs;
+    DataGrid *m_list;
+    QComboBox *m_operator;
+    QList<QCheckBox *> m_boxes;
+    QPushButton *m_toggleAll;
+    std::unique_ptr<Txincaozuo> m_dialog;
+    bool m_shown = false;
+};

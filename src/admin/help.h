@@ -1,0 +1,21 @@
+#pragma once
+// The user's guide: HTML pages in the folder "help" beside the program, one per window,
+// opened by the desktop's handler for web pages. Without the guide nothing happens.
+
+#include <QString>
+
+class TMAIN;
+
+namespace Help {
+
+QString folder();
+// The guide's page about the window of class `windowClass`; the contents page for any
+// other class.
+QString pageFor(const QString &windowClass);
+// Opens a page of the guide; false, doing nothing, when the page is not there.
+bool open(const QString &page);
+// "帮助" and "系统帮助" open the contents page; F1 opens the page of the active child
+// window, or the contents page when none is active.
+void attach(TMAIN &mainWindow);
+
+} // namespace Help

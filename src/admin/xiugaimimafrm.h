@@ -1,0 +1,21 @@
+#pragma once
+// The window "修改密码": the logged-in operator changes their own password. The old one
+// is compared exactly, letter case included.
+
+#include <QWidget>
+
+class QLineEdit;
+
+class Txiugaimima : public QWidget {
+    Q_OBJECT
+public:
+    explicit Txiugaimima(QWidget *parent = nullptr);
+
+    void change();
+
+private:
+    QLineEdit *m_number;
+    QLineEdit *m_old;
+    QLineEdit *m_new;
+    QLineEdit *m_confirm;
+};
