@@ -95,6 +95,7 @@ QWidget *Tcaozuorenyuan::createOperatorTab()
     auto *listFrame = new QGroupBox(QStringLiteral("操作人员列表"), tab);
     m_list->setObjectName(QStringLiteral("DBGridEh1"));
     m_list->setAccessibleName(QStringLiteral("操作人员列表"));
+    m_list->view()->setObjectName(QStringLiteral("DBGridEh1View"));
     m_list->setColumns(listColumns());
     m_list->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     auto *listLayout = new QVBoxLayout(listFrame);

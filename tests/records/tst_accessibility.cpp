@@ -1,6 +1,12 @@
 // Every control of every window can be found by its object name and is named for screen
 // readers: by its caption label (buddy) or an accessible name of its own.
 
+#include "admin/caozuorenyuanfrm.h"
+#include "admin/dayinshezhifrm.h"
+#include "admin/guanyufrm.h"
+#include "admin/guaqi1.h"
+#include "admin/xincaozuofrm.h"
+#include "admin/xiugaimimafrm.h"
 #include "app/login.h"
 #include "app/mainfrm.h"
 #include "fixture.h"
@@ -17,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -63,6 +70,17 @@ private slots:
         QTest::newRow("inspection") << Factory([] { return new Tjiancebaojia; });
         QTest::newRow("repair") << Factory([] { return new Tweixiu; });
         QTest::newRow("repair handling") << Factory([] { return new Tweixiucaozuo; });
+        QTest::newRow("operators") << Factory([] { return new Tcaozuorenyuan; });
+        QTest::newRow("permissions") << Factory([] {
+            auto *window = new Tcaozuorenyuan;
+            window->findChild<QTabWidget *>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+            return window;
+        });
+        QTest::newRow("new operator") << Factory([] { return new Txincaozuo; });
+        QTest::newRow("password") << Factory([] { return new Txiugaimima; });
+        QTest::newRow("shop settings") << Factory([] { return new Tdayinshezhi; });
+        QTest::newRow("lock") << Factory([] { return new Tguaqi; });
+        QTest::newRow("about") << Factory([] { return new Tguanyu; });
     }
     void everyControlIsNamed()
     {
