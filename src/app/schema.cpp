@@ -139,7 +139,32 @@ QStringList createStatements()
 // i to version i + 1. A released step is never edited; a change is a new step at the end.
 const QList<QStringList> &upgradeSteps()
 {
-    static const QList<QStringList> steps = {};
+    static const QList<QStringList> steps = {
+        // 1: the serial index (app/serialindex.h), filled with the records already there.
+        // SQLite keeps the rowids of a table without an INTEGER PRIMARY KEY through VACUUM
+        // and backups, so the index can key on them.
+        {
+            QStringLiteral("CREATE VIRTUAL TABLE 串码索引 USING fts5(串码, 新串码, content='流水记录',"
+                           " content_rowid='rowid', tokenize='trigram')"),
+            // While it holds a row, a bulk writer indexes its records itself.
+            QStringLiteral("CREATE TABLE 串码索引_批量 (批量 INTEGER) STRICT"),
+            QStringLiteral("CREATE TRIGGER 串码索引_新增 AFTER INSERT ON 流水记录"
+                           " WHEN NOT EXISTS (SELECT 1 FROM 串码索引_批量) BEGIN"
+                           " INSERT INTO 串码索引(rowid, 串码, 新串码) VALUES (new.rowid, new.串码, new.新串码);"
+                           " END"),
+            QStringLiteral("CREATE TRIGGER 串码索引_修改 AFTER UPDATE OF 串码, 新串码 ON 流水记录"
+                           " WHEN old.串码 IS NOT new.串码 OR old.新串码 IS NOT new.新串码 BEGIN"
+                           " INSERT INTO 串码索引(串码索引, rowid, 串码, 新串码)"
+                           " VALUES ('delete', old.rowid, old.串码, old.新串码);"
+                           " INSERT INTO 串码索引(rowid, 串码, 新串码) VALUES (new.rowid, new.串码, new.新串码);"
+                           " END"),
+            QStringLiteral("CREATE TRIGGER 串码索引_删除 AFTER DELETE ON 流水记录 BEGIN"
+                           " INSERT INTO 串码索引(串码索引, rowid, 串码, 新串码)"
+                           " VALUES ('delete', old.rowid, old.串码, old.新串码);"
+                           " END"),
+            QStringLiteral("INSERT INTO 串码索引(串码索引) VALUES ('rebuild')"),
+        },
+    };
     return steps;
 }
 

@@ -1,6 +1,7 @@
 #include "importstore.h"
 
 #include "recordnumber.h"
+#include "app/serialindex.h"
 #include "platform/dateformat.h"
 #include "platform/sql.h"
 #include "platform/xlsreader.h"
@@ -161,7 +162,7 @@ Result importRecords(const QString &path, const QString &sheet, const QString &o
     try {
         const QVector<int> columns = columnPositions(reader.headings());
         Sql::Transaction transaction;
-        result.imported = insertRows(reader, columns, operatorNumber);
+        SerialIndex::bulkInsert([&] { result.imported = insertRows(reader, columns, operatorNumber); });
         transaction.commit();
         result.ok = true;
     } catch (const SqlError &error) {

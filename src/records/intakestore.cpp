@@ -1,6 +1,7 @@
 #include "intakestore.h"
 
 #include "recordnumber.h"
+#include "app/serialindex.h"
 #include "platform/sql.h"
 
 namespace IntakeStore {
@@ -58,18 +59,20 @@ int save(const Header &header, const QList<Row> &rows,
     Sql::Transaction transaction;
     Sql::Prepared insert(InsertStatement);
     int stored = 0;
-    for (const Row &row : rows) {
-        if (row.model.isEmpty())
-            continue;
-        const QString record = RecordNumber::nextRecord();
-        if (numbered)
-            numbered(row, record);
-        const double price = Sql::userNumberOrZero(row.price, QStringLiteral("第%1行的价格").arg(row.row));
-        insert.exec({row.request, Sql::dateValue(header.arrival), batch, record, row.serial, row.model,
-                     row.accessories, row.colour, price, header.customer, header.phone, row.fault,
-                     row.opinion, row.remark, Sql::dateValue(header.intake), header.operatorNumber});
-        ++stored;
-    }
+    SerialIndex::bulkInsert([&] {
+        for (const Row &row : rows) {
+            if (row.model.isEmpty())
+                continue;
+            const QString record = RecordNumber::nextRecord();
+            if (numbered)
+                numbered(row, record);
+            const double price = Sql::userNumberOrZero(row.price, QStringLiteral("第%1行的价格").arg(row.row));
+            insert.exec({row.request, Sql::dateValue(header.arrival), batch, record, row.serial, row.model,
+                         row.accessories, row.colour, price, header.customer, header.phone, row.fault,
+                         row.opinion, row.remark, Sql::dateValue(header.intake), header.operatorNumber});
+            ++stored;
+        }
+    });
     transaction.commit();
     return stored;
 }

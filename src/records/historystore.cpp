@@ -1,0 +1,176 @@
+#include "historystore.h"
+
+#include "recordvalues.h"
+#include "platform/sql.h"
+
+namespace HistoryStore {
+namespace {
+
+const QStringList listFields = {
+    QStringLiteral("编号"),       QStringLiteral("串码"),       QStringLiteral("型号"),
+    QStringLiteral("配件"),       QStringLiteral("颜色"),       QStringLiteral("价格"),
+    QStringLiteral("顾客名称"),   QStringLiteral("电话"),       QStringLiteral("故障现象"),
+    QStringLiteral("处理意见"),   QStringLiteral("客户要求"),   QStringLiteral("客户发货日期"),
+    QStringLiteral("接机日期"),   QStringLiteral("接机经手人"), QStringLiteral("接机备注"),
+    QStringLiteral("已检测"),     QStringLiteral("维修价格"),   QStringLiteral("检测日期"),
+    QStringLiteral("检测经手人"), QStringLiteral("检测备注"),   QStringLiteral("已维修"),
+    QStringLiteral("退货"),       QStringLiteral("维修工程师"), QStringLiteral("维修日期"),
+    QStringLiteral("维修经手人"), QStringLiteral("维修备注"),   QStringLiteral("已换机"),
+    QStringLiteral("新串码"),     QStringLiteral("新型号"),     QStringLiteral("新颜色"),
+    QStringLiteral("新配件"),     QStringLiteral("新价格"),     QStringLiteral("已返回"),
+    QStringLiteral("返回日期"),   QStringLiteral("快递单号"),   QStringLiteral("返回经手人"),
+    QStringLiteral("返回备注"),
+};
+
+QString selectList()
+{
+    return QStringLiteral("select %1 from 流水记录").arg(listFields.join(QStringLiteral(", ")));
+}
+
+QString stageCondition(Stage stage)
+{
+    switch (stage) {
+    case Stage::NotPickedUp:
+        return QStringLiteral("退货 = 0 and 已检测 = 0");
+    case Stage::PickedUp:
+        return QStringLiteral("退货 = 0 and 已检测 = 1 and 已维修 = 0");
+    case Stage::Repaired:
+        return QStringLiteral("退货 = 0 and 已检测 = 1 and 已维修 = 1 and 已返回 = 0");
+    case Stage::Returned:
+        return QStringLiteral("已检测 = 1 and 已返回 = 1");
+    case Stage::SentBack:
+        return QStringLiteral("退货 = 1");
+    case Stage::All:
+        break;
+    }
+    return {};
+}
+
+QString dateColumn(DateField field)
+{
+    switch (field) {
+    case DateField::Intake:
+        return QStringLiteral("接机日期");
+    case DateField::PickUp:
+        return QStringLiteral("检测日期");
+    case DateField::Repair:
+        return QStringLiteral("维修日期");
+    case DateField::Return:
+        return QStringLiteral("返回日期");
+    case DateField::None:
+        break;
+    }
+    return {};
+}
+
+// A search text this long or longer is looked up in the serial index; a shorter one has no
+// three-character piece to look up and is compared with every serial.
+constexpr int indexedLength = 3;
+
+// The text as one phrase of the index's query language.
+QString indexPhrase(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+QStringList fields() { return listFields; }
+
+ListQuery filtered(const Filter &filter)
+{
+    QStringList conditions;
+    QVariantList values;
+    if (const QString stage = stageCondition(filter.stage); !stage.isEmpty())
+        conditions << stage;
+    if (const QString column = dateColumn(filter.dateField); !column.isEmpty()) {
+        conditions << QStringLiteral("%1 between ? and ?").arg(column);
+        values << Sql::between(filter.from, filter.to);
+    }
+    if (filter.customer) {
+        conditions << QStringLiteral("顾客名称 like ? escape '\\'");
+        values << Sql::containsPattern(*filter.customer);
+    }
+    if (filter.model) {
+        conditions << QStringLiteral("(型号 like ? escape '\\' or 新型号 like ? escape '\\')");
+        values << Sql::containsPattern(*filter.model) << Sql::containsPattern(*filter.model);
+    }
+    QString statement = selectList();
+    if (!conditions.isEmpty())
+        statement += QStringLiteral(" where (") + conditions.join(QStringLiteral(") and (")) + QLatin1Char(')');
+    return {statement, values};
+}
+
+ListQuery bySerial(const QString &text)
+{
+    const QString pattern = Sql::containsPattern(text);
+    const QString serialMatches = QStringLiteral("(串码 like ? escape '\\' or 新串码 like ? escape '\\')");
+    const QString order = QStringLiteral(" order by 接机日期, 编号");
+    if (text.toUcs4().size() < indexedLength)
+        return {selectList() + QStringLiteral(" where ") + serialMatches + order, {pattern, pattern}};
+    // SQLite only: 串码索引 is the FTS5 trigram index over 串码 and 新串码 (app/schema.cpp).
+    // It finds every record holding the text's three-character pieces in that order; the
+    // LIKE then keeps exactly the records a plain substring test keeps.
+    return {selectList()
+                + QStringLiteral(" where rowid in (select rowid from 串码索引 where 串码索引 match ?) and ")
+                + serialMatches + order,
+            {indexPhrase(text), pattern, pattern}};
+}
+
+QStringList customers() { return RecordValues::distinct(QStringLiteral("顾客名称")); }
+QStringList models() { return RecordValues::distinct(QStringLiteral("型号")); }
+
+void setRepairRemark(const QString &number, const QString &remark)
+{
+    Sql::exec(QStringLiteral("update 流水记录 set 维修备注 = ? where 编号 = ?"), {remark, number});
+}
+
+void deleteRecord(const QString &number)
+{
+    Sql::exec(QStringLiteral("delete from 流水记录 where 编号 = ?"), {number});
+}
+
+Rollback nextRollback(const QString &number)
+{
+    QSqlQuery query =
+        Sql::exec(QStringLiteral("select 已检测, 已维修, 已返回 from 流水记录 where 编号 = ?"), {number});
+    if (!query.next() || !Sql::yesNo(query.value(0)))
+        return Rollback::None;
+    if (Sql::yesNo(query.value(2)))
+        return Rollback::Return;
+    if (Sql::yesNo(query.value(1)))
+        return Rollback::Repair;
+    return Rollback::PickUp;
+}
+
+Rollback rollBack(const QString &number)
+{
+    Sql::Transaction transaction;
+    const Rollback step = nextRollback(number);
+    switch (step) {
+    case Rollback::Return:
+        Sql::exec(QStringLiteral("update 流水记录 set 已返回 = 0, 返回日期 = null, 返回备注 = null, 返回经手人 = null,"
+                                 " 快递单号 = null where 编号 = ?"),
+                  {number});
+        break;
+    case Rollback::Repair:
+        Sql::exec(QStringLiteral("update 流水记录 set 已维修 = 0, 已换机 = 0, 退货 = 0, 维修价格 = 0, 维修日期 = null,"
+                                 " 新串码 = null, 新型号 = null, 新配件 = null, 新颜色 = null, 新价格 = 0,"
+                                 " 维修备注 = null, 维修经手人 = null, 快递单号 = null where 编号 = ?"),
+                  {number});
+        break;
+    case Rollback::PickUp:
+        Sql::exec(QStringLiteral("update 流水记录 set 已检测 = 0, 检测日期 = null, 检测备注 = null, 检测经手人 = null,"
+                                 " 维修工程师 = null where 编号 = ?"),
+                  {number});
+        break;
+    case Rollback::None:
+        return step;
+    }
+    transaction.commit();
+    return step;
+}
+
+} // namespace HistoryStore

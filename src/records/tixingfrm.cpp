@@ -1,0 +1,165 @@
+#include "tixingfrm.h"
+
+#include "app/generalerror.h"
+#include "platform/datagrid.h"
+#include "platform/sql.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+using ReminderStore::Tab;
+
+const Tab allTabs[] = {Tab::WaitingPickUp, Tab::WaitingRepair, Tab::WaitingReturn};
+
+GridColumn listColumn(const QString &field)
+{
+    static const QStringList numbers = {QStringLiteral("价格"), QStringLiteral("维修价格"), QStringLiteral("新价格")};
+    static const QStringList yesNos = {QStringLiteral("已检测"), QStringLiteral("已维修"), QStringLiteral("退货"),
+                                       QStringLiteral("已换机")};
+    if (numbers.contains(field))
+        return GridColumn(field, GridColumn::Number).sized(65).aligned(Qt::AlignRight | Qt::AlignVCenter);
+    if (yesNos.contains(field))
+        return GridColumn(field, GridColumn::YesNo).sized(55);
+    if (field.endsWith(QStringLiteral("日期")))
+        return GridColumn(field, GridColumn::Date).sized(85);
+    if (field.contains(QStringLiteral("串码")))
+        return GridColumn(field).sized(125);
+    return GridColumn(field).sized(field == QStringLiteral("顾客名称") ? 110 : 85);
+}
+
+QList<GridColumn> listColumns(Tab tab)
+{
+    QList<GridColumn> columns;
+    for (const QString &field : ReminderStore::fields(tab)) {
+        GridColumn column = listColumn(field);
+        if (field == QStringLiteral("串码"))
+            column = column.footerLabel(QStringLiteral("合计数量"));
+        else if (field == QStringLiteral("型号"))
+            column = column.footerCount();
+        else if (field == QStringLiteral("已检测"))
+            column = column.footerLabel(QStringLiteral("合计维修价格"));
+        else if (field == QStringLiteral("维修价格"))
+            column = column.footerSum();
+        columns << column;
+    }
+    return columns;
+}
+
+} // namespace
+
+Ttixing::Ttixing(QWidget *parent)
+    : QWidget(parent), m_tabs(new QTabWidget(this)), m_openAtStart(new QCheckBox(QStringLiteral("软件启动后自动显示"), this))
+{
+    setObjectName(QStringLiteral("tixing"));
+    setWindowTitle(QStringLiteral("提醒"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_tabs->setObjectName(QStringLiteral("RzPageControl1"));
+    m_openAtStart->setObjectName(QStringLiteral("CheckBox1"));
+    m_openAtStart->setAccessibleName(m_openAtStart->text());
+    m_tabs->setCornerWidget(m_openAtStart, Qt::TopRightCorner);
+
+    addPage(Tab::WaitingPickUp, QStringLiteral("接机超过"), QStringLiteral("天未维修领机的手机"));
+    addPage(Tab::WaitingRepair, QStringLiteral("领机后超过"), QStringLiteral("天未维修的手机"));
+    addPage(Tab::WaitingReturn, QStringLiteral("维修后超过"), QStringLiteral("天未返回交付给顾客的手机"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    resize(1100, 520);
+}
+
+// The day box stands inside the tab's caption, between its two parts; a click on the
+// caption's words still chooses the tab.
+void Ttixing::addPage(Tab tab, const QString &before, const QString &after)
+{
+    const int index = int(tab);
+    auto *days = new QLineEdit(this);
+    days->setObjectName(QStringLiteral("Edit%1").arg(index + 1));
+    days->setAccessibleName(before + QStringLiteral("几") + after);
+    days->setFixedWidth(36);
+    days->setAlignment(Qt::AlignCenter);
+
+    auto *grid = new DataGrid(this);
+    grid->setObjectName(QStringLiteral("DBGridEh%1").arg(index + 1));
+    grid->setAccessibleName(before + after);
+    grid->setColumns(listColumns(tab));
+
+    auto *sheet = new QWidget(m_tabs);
+    sheet->setObjectName(QStringLiteral("TabSheet%1").arg(index + 4));
+    auto *sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->setContentsMargins(2, 2, 2, 2);
+    sheetLayout->addWidget(grid);
+    m_tabs->addTab(sheet, QString());
+    m_tabs->tabBar()->setAccessibleTabName(index, before + after);
+
+    auto *caption = new QWidget;
+    auto *captionRow = new QHBoxLayout(caption);
+    captionRow->setContentsMargins(0, 0, 0, 0);
+    captionRow->setSpacing(3);
+    captionRow->addWidget(new QLabel(before));
+    captionRow->addWidget(days);
+    captionRow->addWidget(new QLabel(after));
+    for (QLabel *label : caption->findChildren<QLabel *>())
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_tabs->tabBar()->setTabButton(index, QTabBar::LeftSide, caption);
+
+    m_pages << Page{days, grid};
+    connect(days, &QLineEdit::textChanged, this, [this, tab] { listTab(tab); });
+}
+
+void Ttixing::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_prepared) {
+        m_prepared = true;
+        prepare();
+    }
+}
+
+void Ttixing::prepare()
+{
+    m_openAtStart->setChecked(ReminderStore::openAtStart());
+    for (Tab tab : allTabs) {
+        {
+            const QSignalBlocker blocker(page(tab).days);
+            page(tab).days->setText(ReminderStore::storedDays(tab));
+        }
+        listTab(tab);
+    }
+    m_tabs->setCurrentIndex(0);
+}
+
+void Ttixing::listTab(Tab tab)
+{
+    const ReminderStore::ListQuery query =
+        ReminderStore::overdue(tab, ReminderStore::days(tab, page(tab).days->text()), QDate::currentDate());
+    try {
+        page(tab).grid->setQuery(query.statement, query.values);
+    } catch (const SqlError &error) {
+        GeneralError::show(this, error.message());
+    }
+}
+
+void Ttixing::closeEvent(QCloseEvent *event)
+{
+    for (Tab tab : allTabs) {
+        QLineEdit *days = page(tab).days;
+        if (days->text().isEmpty()) {
+            const QSignalBlocker blocker(days);
+            days->setText(QString::number(ReminderStore::defaultDays(tab)));
+        }
+        ReminderStore::storeDays(tab, days->text());
+    }
+    // A settings file that cannot be written is let go: the window closes all the same.
+    ReminderStore::storeOpenAtStart(m_openAtStart->isChecked());
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The reminders window "提醒": on three tabs, the phones that have waited longer than a
+// number of days for pick-up, for repair and for the return to the customer. Each tab's day
+// box stands in its caption; every change of a box lists its tab again. The day counts and
+// "软件启动后自动显示" are kept in the settings file when the window closes.
+
+#include "reminderstore.h"
+
+#include <QWidget>
+
+class DataGrid;
+class QCheckBox;
+class QLineEdit;
+class QTabWidget;
+
+class Ttixing : public QWidget {
+    Q_OBJECT
+public:
+    explicit Ttixing(QWidget *parent = nullptr);
+
+    // Lists a tab's phones for the days its box says.
+    void listTab(ReminderStore::Tab tab);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    struct Page {
+        QLineEdit *days;
+        DataGrid *grid;
+    };
+
+    void addPage(ReminderStore::Tab tab, const QString &before, const QString &after);
+    void prepare();
+    const Page &page(ReminderStore::Tab tab) const { return m_pages.at(int(tab)); }
+
+    QTabWidget *m_tabs;
+    QCheckBox *m_openAtStart;
+    QList<Page> m_pages;
+    bool m_prepared = false;
+};
