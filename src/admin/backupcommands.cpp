@@ -1,0 +1,149 @@
+#include "backupcommands.h"
+
+#include "backupstore.h"
+#include "app/generalerror.h"
+#include "app/mainfrm.h"
+#include "platform/prompt.h"
+#include "platform/sql.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+
+namespace {
+
+Prompt::FileRequest backupFileRequest(const QString &fileName)
+{
+    Prompt::FileRequest request;
+    request.types = {{QStringLiteral("BAK文件"), QStringLiteral("*.BAK")},
+                     {QStringLiteral("所有文件"), QStringLiteral("*.*")}};
+    request.fileName = fileName;
+    // The file written is the chosen name with ".bak" appended, so a question about
+    // replacing the chosen name would ask about another file.
+    request.confirmOverwrite = false;
+    return request;
+}
+
+// A copy of a large database takes a few seconds.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace
+
+BackupCommands *BackupCommands::install(TMAIN &mainWindow)
+{
+    auto *commands = new BackupCommands(mainWindow);
+    mainWindow.setCommand(QStringLiteral("N3"), [commands] { commands->backup(); });
+    mainWindow.setCommand(QStringLiteral("N12"), [commands] { commands->restore(); });
+    mainWindow.setCommand(QStringLiteral("N4"), [commands] { commands->initialise(); });
+    mainWindow.setExitHook([commands] { commands->backUpAtExit(); });
+    return commands;
+}
+
+BackupCommands::BackupCommands(TMAIN &mainWindow)
+    : QObject(&mainWindow),
+      m_mainWindow(mainWindow),
+      m_proposedName(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))),
+      m_endProgram([] { QCoreApplication::exit(0); })
+{
+}
+
+void BackupCommands::setEndProgram(std::function<void()> endProgram) { m_endProgram = std::move(endProgram); }
+
+void BackupCommands::backup()
+{
+    const auto choice = Prompt::saveFile(&m_mainWindow, backupFileRequest(m_proposedName));
+    if (!choice || choice->path.isEmpty())
+        return;
+    m_proposedName = choice->path;
+    QString error;
+    bool saved = false;
+    {
+        WaitCursor wait;
+        saved = BackupStore::backupTo(BackupStore::manualBackupFile(choice->path), &error);
+    }
+    if (saved)
+        Prompt::message(&m_mainWindow, QStringLiteral("备份数据成功！"), QStringLiteral("提示"),
+                        Prompt::Icon::Information);
+    else
+        Prompt::message(&m_mainWindow, QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误"),
+                        Prompt::Icon::Error);
+}
+
+void BackupCommands::restore()
+{
+    if (Prompt::message(&m_mainWindow, QStringLiteral("数据库恢复将要覆盖原来数据库中所有的数据，继续吗？"),
+                        QStringLiteral("数据恢复"), Prompt::Icon::Question, Prompt::Buttons::OkCancel)
+        != Prompt::Answer::Ok)
+        return;
+    const auto choice = Prompt::openFile(&m_mainWindow, backupFileRequest(QString()));
+    if (!choice || choice->path.isEmpty())
+        return;
+    BackupStore::RestoreResult result;
+    {
+        WaitCursor wait;
+        result = BackupStore::restoreFrom(choice->path, QDateTime::currentDateTime());
+    }
+    switch (result.outcome) {
+    case BackupStore::RestoreResult::Outcome::Restored:
+        Prompt::message(&m_mainWindow,
+                        QStringLiteral("恢复数据成功！请重新启动软件！\n恢复前的数据库已另存为：%1")
+                            .arg(QDir::toNativeSeparators(result.safetyCopy)),
+                        QStringLiteral("提示"), Prompt::Icon::Information);
+        m_endProgram();
+        break;
+    case BackupStore::RestoreResult::Outcome::NotOurs:
+        Prompt::message(&m_mainWindow, QStringLiteral("所选文件不是本系统的数据库备份，数据库没有任何改动！"),
+                        QStringLiteral("错误"), Prompt::Icon::Error);
+        break;
+    case BackupStore::RestoreResult::Outcome::Failed:
+        Prompt::message(&m_mainWindow, QStringLiteral("恢复数据失败，请重试！!"), QStringLiteral("错误"),
+                        Prompt::Icon::Error);
+        break;
+    }
+}
+
+void BackupCommands::initialise()
+{
+    if (Prompt::message(&m_mainWindow,
+                        QStringLiteral("确实进行数据初始化？该操作将清空数据库的全部内容，该操作不可恢复！请谨慎操作！"),
+                        QStringLiteral("数据初始化"), Prompt::Icon::Question, Prompt::Buttons::OkCancel)
+        != Prompt::Answer::Ok)
+        return;
+    try {
+        WaitCursor wait;
+        BackupStore::initialise();
+    } catch (const SqlError &error) {
+        GeneralError::show(&m_mainWindow, error.message());
+        return;
+    }
+    Prompt::message(&m_mainWindow, QStringLiteral("初始化成功！"), QStringLiteral("提示"), Prompt::Icon::Information);
+}
+
+void BackupCommands::backUpAtExit()
+{
+    QString error;
+    bool saved = false;
+    {
+        WaitCursor wait;
+        saved = BackupStore::backupForDay(QDate::currentDate(), &error);
+    }
+    if (!saved) {
+        Prompt::message(&m_mainWindow, QStringLiteral("备份数据失败，请重试！"), QStringLiteral("错误"),
+                        Prompt::Icon::Error);
+        return;
+    }
+    if (Prompt::message(&m_mainWindow,
+                        QStringLiteral("退出系统前软件已经自动进行数据备份！备份文件名称为当前日期，"
+                                       "备份文件存放地址为软件安装目录下的“backup”文件夹下。"
+                                       "您还需要再次手动备份，以便保留备份文件副本吗？"
+                                       "点击“确定”再次进行备份，点击“取消”不再次备份！"),
+                        QStringLiteral("提示"), Prompt::Icon::Question, Prompt::Buttons::OkCancel)
+        == Prompt::Answer::Ok)
+        m_mainWindow.clickItem(QStringLiteral("N3"));
+}
