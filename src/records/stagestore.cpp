@@ -8,8 +8,8 @@ namespace StageStore {
 namespace {
 
 // The fields each list shows and the condition of its stage. The schema keeps a partial
-// index per stage with these very columns and condition (流水记录_待领机, 流水记录_待维修),
-// so a list or a search is read from the index alone; change them together.
+// index per stage with these very columns and condition (流水记录_待领机, 流水记录_待维修,
+// 流水记录_待返回), so a list or a search is read from the index alone; change them together.
 const QString pickUpFields = QStringLiteral(
     "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 维修价格, 客户要求,"
     " 客户发货日期");
@@ -17,20 +17,42 @@ const QString repairFields = QStringLiteral(
     "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 检测日期, 维修价格, 维修工程师,"
     " 检测备注, 客户要求, 客户发货日期, 处理意见, 接机日期, 接机备注");
 
+const QString returnFields = QStringLiteral(
+    "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 客户要求, 客户发货日期,"
+    " 接机日期, 接机备注, 检测日期, 维修日期, 维修价格, 维修工程师, 维修备注, 已换机, 新串码, 新型号,"
+    " 新颜色, 新配件, 新价格");
+
 const QString pickUpCondition = QStringLiteral("退货 = 0 and 已检测 = 0");
 const QString repairCondition = QStringLiteral("退货 = 0 and 已检测 = 1 and 已返回 = 0 and 已维修 = 0");
+const QString returnCondition = QStringLiteral("已维修 = 1 and 已返回 = 0");
 
 // The columns of 临时 a batch fills; the export grid shows the others empty.
 const QString scratchFields = QStringLiteral(
     "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 客户要求, 客户发货日期,"
     " 维修工程师, 检测备注, 检测日期, 维修价格, 接机日期, 接机备注, 维修备注, 维修日期");
 
+// The columns of 装箱单 a return fills, and the fields of 流水记录 they are copied from.
+const QString packingListFields = QStringLiteral(
+    "串码, 型号, 配件, 颜色, 顾客名称, 客户要求, 客户发货日期, 处理意见, 维修工程师, 新串码");
+
 QString listStatement(Stage stage, const QString &extraCondition)
 {
-    const bool pickUp = stage == Stage::PickUp;
+    const QString *fields = &pickUpFields;
+    const QString *condition = &pickUpCondition;
+    if (stage == Stage::Repair) {
+        fields = &repairFields;
+        condition = &repairCondition;
+    } else if (stage == Stage::Return) {
+        fields = &returnFields;
+        condition = &returnCondition;
+    }
     return QStringLiteral("select %1 from 流水记录 where %2%3 order by 接机日期, 编号")
-        .arg(pickUp ? pickUpFields : repairFields, pickUp ? pickUpCondition : repairCondition,
-             extraCondition);
+        .arg(*fields, *condition, extraCondition);
+}
+
+QString handledAlready(const QString &number)
+{
+    return QStringLiteral("单据编号%1的手机已经处理过，请刷新显示全部数据后再操作！").arg(number);
 }
 
 // Copies a record as it now stands into 临时, with the given fields.
@@ -68,11 +90,22 @@ std::optional<ListQuery> search(Stage stage, const QString &field, const QString
 
 ListQuery none(Stage stage) { return {listStatement(stage, QStringLiteral(" and 0")), {}}; }
 
+ListQuery ofCustomer(Stage stage, const QString &customer)
+{
+    return {listStatement(stage, QStringLiteral(" and 顾客名称 = ?")), {customer}};
+}
+
+ListQuery arrivedBetween(Stage stage, const QDate &from, const QDate &to)
+{
+    return {listStatement(stage, QStringLiteral(" and 客户发货日期 between ? and ?")), Sql::between(from, to)};
+}
+
 QStringList technicians() { return RecordValues::distinct(QStringLiteral("维修工程师")); }
 QStringList repairRemarks() { return RecordValues::distinct(QStringLiteral("维修备注")); }
 QStringList models() { return RecordValues::distinct(QStringLiteral("型号")); }
 QStringList accessories() { return RecordValues::distinct(QStringLiteral("配件")); }
 QStringList colours() { return RecordValues::distinct(QStringLiteral("颜色")); }
+QStringList customers() { return RecordValues::distinct(QStringLiteral("顾客名称")); }
 
 void clearScratch() { Sql::exec(QStringLiteral("delete from 临时")); }
 
@@ -108,7 +141,7 @@ void markRepaired(const RepairBatch &batch, const QStringList &numbers)
                            " 已换机 = 0 where 编号 = ? and %1").arg(repairCondition),
             {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, number});
         if (update.numRowsAffected() != 1)
-            throw SqlError(QStringLiteral("单据编号%1的手机已经处理过，请刷新显示全部数据后再操作！").arg(number));
+            throw SqlError(handledAlready(number));
         copyToScratch(scratchFields, number);
     }
 }
@@ -146,6 +179,30 @@ void recordOutcome(const Outcome &outcome)
                                  " 已换机 = 0, 故障现象 = ?, 处理意见 = ?, 维修价格 = ? where 编号 = ?"),
                   {Sql::dateValue(outcome.date), outcome.operatorNumber, outcome.remark, outcome.fault,
                    outcome.opinion, repairPrice, outcome.number});
+    }
+}
+
+void clearPackingList() { Sql::exec(QStringLiteral("delete from 装箱单")); }
+
+ListQuery packingListRows()
+{
+    return {QStringLiteral("select %1 from 装箱单 order by rowid").arg(packingListFields), {}};
+}
+
+void markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows)
+{
+    // The copy takes the record as stored, with the serial the list holds; a phone that is
+    // no longer waiting (returned or rolled back since the list was read) fails the return.
+    const QString copy = QStringLiteral("insert into 装箱单(%1) select 串码, 型号, 配件, 颜色, 顾客名称, 客户要求,"
+                                        " 客户发货日期, 处理意见, 维修工程师, ? from 流水记录 where 编号 = ? and %2")
+                             .arg(packingListFields, returnCondition);
+    const QString update = QStringLiteral("update 流水记录 set 返回日期 = ?, 返回经手人 = ?, 返回备注 = ?, 快递单号 = ?,"
+                                          " 已返回 = 1, 新串码 = ? where 编号 = ?");
+    const QVariant date = Sql::dateValue(batch.date);
+    for (const ReturnRow &row : rows) {
+        if (Sql::exec(copy, {row.newSerial, row.number}).numRowsAffected() != 1)
+            throw SqlError(handledAlready(row.number));
+        Sql::exec(update, {date, batch.operatorNumber, batch.remark, batch.waybill, row.newSerial, row.number});
     }
 }
 

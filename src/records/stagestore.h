@@ -1,7 +1,8 @@
 #pragma once
-// The SQL of the two middle stages of a phone: the pick-up by a technician (已检测) and the
-// repair outcome (已维修), with the scratch table 临时 that holds the batch just saved for
-// its export. Every typed price is checked as a number before it is written.
+// The SQL of the later stages of a phone: the pick-up by a technician (已检测), the repair
+// outcome (已维修) and the return to the customer (已返回), with the scratch table 临时 that
+// holds the batch just saved for its export and the packing-list table 装箱单 that holds the
+// phones of the latest return. Every typed price is checked as a number before it is written.
 //
 // A batch save runs in the caller's transaction, which stays open while the batch is
 // exported:
@@ -24,6 +25,7 @@ namespace StageStore {
 enum class Stage {
     PickUp,  // booked in, not yet picked up, not sent back
     Repair,  // picked up, not repaired, not returned, not sent back
+    Return,  // outcome recorded (repaired, exchanged or sent back), not yet returned
 };
 
 // One SELECT with the values bound to its "?" in order.
@@ -41,6 +43,11 @@ ListQuery waiting(Stage stage);
 std::optional<ListQuery> search(Stage stage, const QString &field, const QString &text);
 // A statement with the columns of the stage's list and no rows.
 ListQuery none(Stage stage);
+// The waiting phones of one customer, the whole name matched exactly.
+ListQuery ofCustomer(Stage stage, const QString &customer);
+// The waiting phones whose goods arrived (客户发货日期) between the two dates, both included,
+// in either order.
+ListQuery arrivedBetween(Stage stage, const QDate &from, const QDate &to);
 
 // The stored values of the drop-downs, in the order the database returns them, without
 // empty ones.
@@ -49,6 +56,7 @@ QStringList repairRemarks();  // 维修备注
 QStringList models();         // 型号
 QStringList accessories();    // 配件
 QStringList colours();        // 颜色
+QStringList customers();      // 顾客名称
 
 // Empties 临时.
 void clearScratch();
@@ -115,5 +123,28 @@ struct Outcome {
 
 // Writes the outcome with the columns of its kind. Throws SqlError; nothing is written then.
 void recordOutcome(const Outcome &outcome);
+
+// Empties 装箱单.
+void clearPackingList();
+// The rows of 装箱单 in the order they were written.
+ListQuery packingListRows();
+
+// What one return stamps on every phone of the parcel.
+struct ReturnBatch {
+    QDate date;
+    QString waybill;   // 快递单号
+    QString remark;    // 返回备注
+    QString operatorNumber;
+};
+
+// One ticked phone of a return, with the replacement serial as the list shows it.
+struct ReturnRow {
+    QString number;     // 编号
+    QString newSerial;  // 新串码
+};
+
+// Marks the phones returned and copies each into 装箱单, in the given order. Throws
+// SqlError, naming the record, on a phone no longer waiting for its return.
+void markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows);
 
 } // namespace StageStore

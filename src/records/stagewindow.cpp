@@ -1,37 +1,17 @@
 #include "stagewindow.h"
 
-#include "app/generalerror.h"
 #include "platform/checklist.h"
 #include "platform/datagrid.h"
 #include "platform/dateformat.h"
 #include "platform/prompt.h"
-#include "platform/sql.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
-
-namespace {
-
-const QString programTitle = QStringLiteral("手机厂Brenvik");
-
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *created = new QPushButton(text, parent);
-    created->setObjectName(name);
-    created->setAccessibleName(text);
-    created->setAutoDefault(false);
-    return created;
-}
-
-} // namespace
 
 namespace StageColumns {
 
@@ -79,30 +59,17 @@ QList<GridColumn> exportGrid()
 
 StageWindow::StageWindow(StageStore::Stage stage, const QList<GridColumn> &listColumns,
                          const Texts &texts, QWidget *parent)
-    : QWidget(parent),
+    : CheckListWindow(texts.listTitle, listColumns, parent),
       m_stage(stage),
-      m_list(new CheckList(this)),
-      m_listFrame(nullptr),
       m_searchField(new QComboBox(this)),
       m_searchText(new QLineEdit(this)),
       m_showAll(button(QStringLiteral("BitBtn3"), texts.showAll, this)),
-      m_tickAll(button(QStringLiteral("Button1"), QStringLiteral("全选"), this)),
-      m_tickNone(button(QStringLiteral("Button2"), QStringLiteral("全不选"), this)),
       m_date(new QDateEdit(this)),
       m_save(button(QStringLiteral("BitBtn1"), texts.save, this)),
-      m_quit(button(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this)),
       m_exportGrid(new DataGrid(this)),
       m_exportButton(button(QStringLiteral("BitBtn4"), QStringLiteral("导出"), this)),
       m_texts(texts)
 {
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-
-    m_list->setObjectName(QStringLiteral("DBAdvListView1"));
-    m_list->setAccessibleName(texts.listTitle);
-    m_list->setColumns(listColumns);
-    m_listFrame = frame(texts.listTitle, m_list);
-
     m_searchField->setObjectName(QStringLiteral("ComboBox2"));
     m_searchField->setEditable(true);
     m_searchField->setInsertPolicy(QComboBox::NoInsert);
@@ -122,28 +89,8 @@ StageWindow::StageWindow(StageStore::Stage stage, const QList<GridColumn> &listC
 
     connect(m_searchText, &QLineEdit::textChanged, this, &StageWindow::search);
     connect(m_showAll, &QPushButton::clicked, this, &StageWindow::reloadAll);
-    connect(m_tickAll, &QPushButton::clicked, m_list, &CheckList::tickAll);
-    connect(m_tickNone, &QPushButton::clicked, m_list, &CheckList::tickNone);
-    connect(m_quit, &QPushButton::clicked, this, &StageWindow::closeWindow);
     connect(m_exportButton, &QPushButton::clicked, this,
             [this] { m_exporter.save(this, *m_exportGrid, m_texts.exportName); });
-}
-
-QGroupBox *StageWindow::frame(const QString &title, QWidget *content)
-{
-    return frame(title, QList<QWidget *>{content});
-}
-
-QGroupBox *StageWindow::frame(const QString &title, const QList<QWidget *> &contents)
-{
-    auto *box = new QGroupBox(title, this);
-    auto *layout = new QHBoxLayout(box);
-    for (QWidget *content : contents) {
-        layout->addWidget(content);
-        if (contents.size() == 1 && content->accessibleName().isEmpty())
-            content->setAccessibleName(title);
-    }
-    return box;
 }
 
 QWidget *StageWindow::searchControls()
@@ -153,21 +100,6 @@ QWidget *StageWindow::searchControls()
     m_searchText->setAccessibleName(contains->text());
     m_searchField->setAccessibleName(QStringLiteral("检索"));
     return frame(QStringLiteral("检索"), {m_searchField, contains, m_searchText});
-}
-
-void StageWindow::setTabChain(const QList<QWidget *> &controls)
-{
-    for (int i = 1; i < controls.size(); ++i)
-        setTabOrder(controls.at(i - 1), controls.at(i));
-}
-
-void StageWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_prepared) {
-        m_prepared = true;
-        prepare();
-    }
 }
 
 void StageWindow::prepare()
@@ -197,53 +129,17 @@ void StageWindow::search()
                     QStringLiteral("提示"), Prompt::Icon::Error);
 }
 
-void StageWindow::load(const StageStore::ListQuery &query)
-{
-    try {
-        m_list->load(query.statement, query.values);
-    } catch (const SqlError &error) {
-        GeneralError::show(this, error.message());
-    }
-}
-
 void StageWindow::saveBatch(const std::function<void()> &writeRows)
 {
     if (m_list->rowCount() == 0)
         return;
-    try {
-        StageStore::clearScratch();
-    } catch (const SqlError &error) {
-        GeneralError::show(this, error.message());
-        return;
-    }
-    // The window goes away before the commit, as the save's last step; it comes back only
-    // if the commit itself fails, with its rows and ticks.
-    QWidget *window = frameWindow();
-    try {
-        Sql::Transaction transaction;
+    CheckListWindow::saveBatch(&StageStore::clearScratch, [&] {
         writeRows();
         const StageStore::ListQuery scratch = StageStore::scratchRows();
         m_exportGrid->setQuery(scratch.statement, scratch.values);
         Prompt::message(this, m_texts.success, QStringLiteral("提示"), Prompt::Icon::Information);
         // A file that cannot be written undoes the batch, as any other failure does; the
         // exporter has shown why.
-        if (m_exporter.save(this, *m_exportGrid, m_texts.exportName) == GridExporter::Outcome::Failed)
-            return;
-        window->hide();
-        transaction.commit();
-    } catch (const SqlError &error) {
-        window->show();
-        Prompt::message(this, error.message(), programTitle, Prompt::Icon::None);
-        return;
-    }
-    closeWindow();
+        return m_exporter.save(this, *m_exportGrid, m_texts.exportName) != GridExporter::Outcome::Failed;
+    });
 }
-
-QWidget *StageWindow::frameWindow()
-{
-    if (auto *subWindow = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        return subWindow;
-    return this;
-}
-
-void StageWindow::closeWindow() { frameWindow()->close(); }

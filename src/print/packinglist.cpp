@@ -1,0 +1,365 @@
+#include "packinglist.h"
+
+#include "millimetres.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <cmath>
+
+bool PackingListRow::operator==(const PackingListRow &other) const
+{
+    return customer == other.customer && model == other.model && colour == other.colour
+           && accessories == other.accessories && arrival == other.arrival && request == other.request
+           && opinion == other.opinion && serial == other.serial && newSerial == other.newSerial
+           && technician == other.technician;
+}
+
+bool PackingList::operator==(const PackingList &other) const
+{
+    return title == other.title && date == other.date && waybill == other.waybill && rows == other.rows;
+}
+
+namespace PackingListReport {
+namespace {
+
+using Millimetres::Frame;
+
+// Band heights, in millimetres.
+constexpr double titleBand = 9.0;
+constexpr double headerBand = 12.7;
+constexpr double detailBand = 5.8;
+constexpr double footerBand = 17.5;
+constexpr double marginMm = 15.0;
+
+// A text of a band: left, top, width, height from the band's top left corner.
+struct Place {
+    double left;
+    double top;
+    double width;
+    double height;
+};
+
+constexpr Place titlePlace{1.1, 2.1, 177.8, 5.8};
+constexpr Place customerLabel{0.5, 1.1, 16.4, 4.8};
+constexpr Place customerValue{17.7, 0.8, 59.3, 4.8};
+constexpr Place dateLabel{78.3, 1.1, 16.4, 4.8};
+constexpr Place dateValue{95.8, 1.1, 22.2, 4.8};
+constexpr Place waybillLabel{119.6, 0.8, 16.4, 4.8};
+constexpr Place waybillValue{137.1, 0.8, 42.1, 4.8};
+constexpr double headingTop = 6.9;
+constexpr Place footerRule{1.3, 1.9, 175.7, 0.5};
+constexpr Place noticePlace{2.1, 3.2, 173.6, 12.2};
+
+struct Column {
+    const char *heading;
+    double left;
+    double width;
+};
+
+const Column columns[] = {
+    {"序号", 0.3, 9.5},       {"型号", 9.8, 18.0},      {"颜色", 27.8, 9.5},
+    {"配件", 37.3, 14.8},     {"来货日期", 52.1, 20.6}, {"来货要求", 72.8, 16.1},
+    {"处理意见", 88.9, 17.2}, {"来货串号", 106.1, 27.0}, {"新串号", 133.1, 26.7},
+    {"维修工程师", 159.8, 19.3},
+};
+
+const QString notice = QStringLiteral(
+    "    此单返厂业务已按照您要求处理完毕（原返业务除外），且经过严格检验，符合业务要求标准，"
+    "请与物流当面开箱核对，如实物与装箱单不符或破损请即时与我司联系。");
+
+QStringList headings()
+{
+    QStringList texts;
+    for (const Column &column : columns)
+        texts << QString::fromUtf8(column.heading);
+    return texts;
+}
+
+// The cells of a detail row, under the headings in order.
+QStringList cells(const PackingListRow &row, int lineNumber)
+{
+    return {QString::number(lineNumber), row.model,  row.colour,    row.accessories, row.arrival,
+            row.request,                 row.opinion, row.serial,   row.newSerial,   row.technician};
+}
+
+QFont face(const QString &family, const QString &fallback, double points)
+{
+    QFont font;
+    font.setFamilies({family, fallback});
+    font.setPointSizeF(points);
+    return font;
+}
+
+// 楷体_GB2312 at 15 points for the title, 宋体 at 12 points for the notice and at 13 pixels
+// (at 96 dots per inch) for everything else.
+QFont titleFont()
+{
+    QFont font = face(QStringLiteral("AR PL UKai CN"), QStringLiteral("楷体_GB2312"), 15.0);
+    font.setBold(true);
+    return font;
+}
+QFont noticeFont() { return face(QStringLiteral("AR PL UMing CN"), QStringLiteral("宋体"), 12.0); }
+QFont textFont() { return face(QStringLiteral("AR PL UMing CN"), QStringLiteral("宋体"), 13.0 * 72.0 / 96.0); }
+
+class PagePainter {
+public:
+    explicit PagePainter(QPainter &painter) : m_painter(painter), m_device(painter.device()) {}
+
+    void text(double bandTop, const Place &place, const QString &text, const QFont &font,
+              Qt::Alignment alignment, Frame frame = Frame::None, bool wrap = false)
+    {
+        Millimetres::drawText(m_painter, box(bandTop, place), text, font, alignment, frame, wrap);
+    }
+
+    void row(double top, const QStringList &texts, Qt::Alignment alignment, bool headingRow)
+    {
+        const QFont font = textFont();
+        for (int i = 0; i < texts.size(); ++i) {
+            const Qt::Alignment cellAlignment = headingRow || i == 0 ? Qt::AlignCenter : alignment;
+            text(top, {columns[i].left, 0, columns[i].width, detailBand}, texts.at(i), font, cellAlignment,
+                 Frame::Box);
+        }
+    }
+
+    void fill(double bandTop, const Place &place) { m_painter.fillRect(box(bandTop, place), Qt::black); }
+
+private:
+    QRectF box(double bandTop, const Place &place) const
+    {
+        return Millimetres::rect(m_device, place.left, bandTop + place.top, place.width, place.height);
+    }
+
+    QPainter &m_painter;
+    QPaintDevice *m_device;
+};
+
+void paintPage(QPainter &painter, const PackingList &list, const Page &page, bool firstPage, double pageHeight)
+{
+    PagePainter draw(painter);
+    const QFont font = textFont();
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    double top = 0;
+    if (firstPage) {
+        draw.text(top, titlePlace, list.title, titleFont(), Qt::AlignCenter);
+        top += titleBand;
+    }
+    // The customer of the page's first row.
+    const QString customer = page.count > 0 ? list.rows.at(page.first).customer : QString();
+    draw.text(top, customerLabel, QStringLiteral("客户名称："), font, left);
+    draw.text(top, customerValue, customer, font, left);
+    draw.text(top, dateLabel, QStringLiteral("发货日期："), font, left);
+    draw.text(top, dateValue, list.date, font, left);
+    draw.text(top, waybillLabel, QStringLiteral("快递单号："), font, left);
+    draw.text(top, waybillValue, list.waybill, font, left);
+    draw.row(top + headingTop, headings(), Qt::AlignCenter, true);
+    top += headerBand;
+    for (int i = page.first; i < page.first + page.count; ++i) {
+        draw.row(top, cells(list.rows.at(i), i + 1), left, false);
+        top += detailBand;
+    }
+    const double footerTop = pageHeight - footerBand;
+    draw.fill(footerTop, footerRule);
+    draw.text(footerTop, noticePlace, notice, noticeFont(), Qt::AlignLeft | Qt::AlignTop, Frame::None, true);
+}
+
+double printableHeight(const QPageLayout &layout)
+{
+    return layout.paintRect(QPageLayout::Millimeter).height();
+}
+
+const QString fileKind = QStringLiteral("装箱单");
+constexpr int fileVersion = 1;
+
+// The keys of a saved row, in the order of PackingListRow.
+const char *const rowKeys[] = {"顾客名称", "型号", "颜色", "配件", "客户发货日期",
+                               "客户要求", "处理意见", "串码", "新串码", "维修工程师"};
+
+QList<QString *> rowFields(PackingListRow &row)
+{
+    return {&row.customer, &row.model,  &row.colour,    &row.accessories, &row.arrival,
+            &row.request,  &row.opinion, &row.serial,   &row.newSerial,   &row.technician};
+}
+
+} // namespace
+
+QPageLayout defaultPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
+}
+
+QList<Page> paginate(int rowCount, double pageHeightMm)
+{
+    const auto capacity = [pageHeightMm](bool firstPage) {
+        const double free = pageHeightMm - headerBand - footerBand - (firstPage ? titleBand : 0.0);
+        return std::max(1, int(std::floor(free / detailBand + 1e-9)));
+    };
+    QList<Page> pages;
+    int first = 0;
+    do {
+        const int count = std::min(capacity(pages.isEmpty()), rowCount - first);
+        pages.append({first, count});
+        first += count;
+    } while (first < rowCount);
+    return pages;
+}
+
+void paint(const PackingList &list, QPagedPaintDevice *device)
+{
+    const double height = printableHeight(device->pageLayout());
+    const QList<Page> pages = paginate(int(list.rows.size()), height);
+    QPainter painter(device);
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            device->newPage();
+        paintPage(painter, list, pages.at(i), i == 0, height);
+    }
+}
+
+bool writePdf(const PackingList &list, const QString &path, QString *error, const QPageLayout &layout)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(layout);
+        writer.setTitle(list.title);
+        writer.setCreator(QStringLiteral("Brenvik"));
+        paint(list, &writer);
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QStringList pageTexts(const PackingList &list, const Page &page, bool firstPage)
+{
+    QStringList texts;
+    if (firstPage)
+        texts << list.title;
+    texts << QStringLiteral("客户名称：") << (page.count > 0 ? list.rows.at(page.first).customer : QString())
+          << QStringLiteral("发货日期：") << list.date << QStringLiteral("快递单号：") << list.waybill
+          << headings();
+    for (int i = page.first; i < page.first + page.count; ++i)
+        texts << cells(list.rows.at(i), i + 1);
+    texts << notice;
+    return texts;
+}
+
+int findPage(const PackingList &list, double pageHeightMm, const QString &text)
+{
+    if (text.isEmpty())
+        return -1;
+    const QList<Page> pages = paginate(int(list.rows.size()), pageHeightMm);
+    for (int i = 0; i < pages.size(); ++i) {
+        for (const QString &printed : pageTexts(list, pages.at(i), i == 0)) {
+            if (printed.contains(text, Qt::CaseInsensitive))
+                return i;
+        }
+    }
+    return -1;
+}
+
+ExportTable workbookTable(const PackingList &list)
+{
+    ExportTable table;
+    table.titles = QStringList{list.title};
+    table.rows << QVariantList{QStringLiteral("发货日期："), list.date, QStringLiteral("快递单号："), list.waybill};
+    QVariantList headingRow;
+    for (const QString &heading : headings())
+        headingRow << heading;
+    headingRow << QStringLiteral("客户名称");
+    table.rows << headingRow;
+    for (int i = 0; i < list.rows.size(); ++i) {
+        QVariantList row;
+        const QStringList texts = cells(list.rows.at(i), i + 1);
+        row << double(i + 1);
+        for (int column = 1; column < texts.size(); ++column)
+            row << texts.at(column);
+        row << list.rows.at(i).customer;
+        table.rows << row;
+    }
+    return table;
+}
+
+QByteArray toFileContents(const PackingList &list)
+{
+    QJsonArray rows;
+    for (PackingListRow row : list.rows) {
+        QJsonObject saved;
+        const QList<QString *> fields = rowFields(row);
+        for (int i = 0; i < fields.size(); ++i)
+            saved.insert(QString::fromUtf8(rowKeys[i]), *fields.at(i));
+        rows.append(saved);
+    }
+    const QJsonObject document{{QStringLiteral("kind"), fileKind},
+                               {QStringLiteral("version"), fileVersion},
+                               {QStringLiteral("title"), list.title},
+                               {QStringLiteral("date"), list.date},
+                               {QStringLiteral("waybill"), list.waybill},
+                               {QStringLiteral("rows"), rows}};
+    return QJsonDocument(document).toJson();
+}
+
+std::optional<PackingList> fromFileContents(const QByteArray &contents)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(contents, &parseError);
+    const QJsonObject saved = document.object();
+    if (parseError.error != QJsonParseError::NoError || saved.value(QStringLiteral("kind")).toString() != fileKind
+        || saved.value(QStringLiteral("version")).toInt() != fileVersion
+        || !saved.value(QStringLiteral("rows")).isArray())
+        return std::nullopt;
+    PackingList list;
+    list.title = saved.value(QStringLiteral("title")).toString();
+    list.date = saved.value(QStringLiteral("date")).toString();
+    list.waybill = saved.value(QStringLiteral("waybill")).toString();
+    for (const QJsonValue &value : saved.value(QStringLiteral("rows")).toArray()) {
+        if (!value.isObject())
+            return std::nullopt;
+        const QJsonObject savedRow = value.toObject();
+        PackingListRow row;
+        const QList<QString *> fields = rowFields(row);
+        for (int i = 0; i < fields.size(); ++i)
+            *fields.at(i) = savedRow.value(QString::fromUtf8(rowKeys[i])).toString();
+        list.rows << row;
+    }
+    return list;
+}
+
+bool save(const PackingList &list, const QString &path, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(toFileContents(list)) < 0 || !file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<PackingList> load(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    std::optional<PackingList> list = fromFileContents(file.readAll());
+    if (!list)
+        *error = QStringLiteral("“%1”不是保存的装箱单文件").arg(path);
+    return list;
+}
+
+} // namespace PackingListReport

@@ -1,0 +1,121 @@
+#include "checklistwindow.h"
+
+#include "app/generalerror.h"
+#include "platform/checklist.h"
+#include "platform/prompt.h"
+#include "platform/sql.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace {
+
+const QString programTitle = QStringLiteral("手机厂Brenvik");
+
+} // namespace
+
+CheckListWindow::CheckListWindow(const QString &listTitle, const QList<GridColumn> &listColumns, QWidget *parent)
+    : QWidget(parent),
+      m_list(new CheckList(this)),
+      m_listFrame(nullptr),
+      m_tickAll(button(QStringLiteral("Button1"), QStringLiteral("全选"), this)),
+      m_tickNone(button(QStringLiteral("Button2"), QStringLiteral("全不选"), this)),
+      m_quit(button(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this))
+{
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_list->setObjectName(QStringLiteral("DBAdvListView1"));
+    m_list->setAccessibleName(listTitle);
+    m_list->setColumns(listColumns);
+    m_listFrame = frame(listTitle, m_list);
+
+    connect(m_tickAll, &QPushButton::clicked, m_list, &CheckList::tickAll);
+    connect(m_tickNone, &QPushButton::clicked, m_list, &CheckList::tickNone);
+    connect(m_quit, &QPushButton::clicked, this, &CheckListWindow::closeWindow);
+}
+
+QPushButton *CheckListWindow::button(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *created = new QPushButton(text, parent);
+    created->setObjectName(name);
+    created->setAccessibleName(text);
+    created->setAutoDefault(false);
+    return created;
+}
+
+QGroupBox *CheckListWindow::frame(const QString &title, QWidget *content)
+{
+    return frame(title, QList<QWidget *>{content});
+}
+
+QGroupBox *CheckListWindow::frame(const QString &title, const QList<QWidget *> &contents)
+{
+    auto *box = new QGroupBox(title, this);
+    auto *layout = new QHBoxLayout(box);
+    for (QWidget *content : contents) {
+        layout->addWidget(content);
+        if (contents.size() == 1 && content->accessibleName().isEmpty())
+            content->setAccessibleName(title);
+    }
+    return box;
+}
+
+void CheckListWindow::setTabChain(const QList<QWidget *> &controls)
+{
+    for (int i = 1; i < controls.size(); ++i)
+        setTabOrder(controls.at(i - 1), controls.at(i));
+}
+
+void CheckListWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_prepared) {
+        m_prepared = true;
+        prepare();
+    }
+}
+
+void CheckListWindow::load(const StageStore::ListQuery &query)
+{
+    try {
+        m_list->load(query.statement, query.values);
+    } catch (const SqlError &error) {
+        GeneralError::show(this, error.message());
+    }
+}
+
+void CheckListWindow::saveBatch(const std::function<void()> &clearTable, const std::function<bool()> &writeAndShow)
+{
+    try {
+        clearTable();
+    } catch (const SqlError &error) {
+        GeneralError::show(this, error.message());
+        return;
+    }
+    // The window goes away before the commit, as the save's last step; it comes back only
+    // if the commit itself fails, with its rows and ticks.
+    QWidget *window = frameWindow();
+    try {
+        Sql::Transaction transaction;
+        if (!writeAndShow())
+            return;
+        window->hide();
+        transaction.commit();
+    } catch (const SqlError &error) {
+        window->show();
+        Prompt::message(this, error.message(), programTitle, Prompt::Icon::None);
+        return;
+    }
+    closeWindow();
+}
+
+QWidget *CheckListWindow::frameWindow()
+{
+    if (auto *subWindow = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return subWindow;
+    return this;
+}
+
+void CheckListWindow::closeWindow() { frameWindow()->close(); }

@@ -1,0 +1,52 @@
+#pragma once
+// What the pick-up, repair and return windows share: the list of waiting phones with a tick
+// per row, "全选", "全不选" and "退出", the opening of the window, and the batch save that
+// keeps its transaction open while the saved batch is shown, then closes the window.
+
+#include "stagestore.h"
+#include "platform/gridcolumn.h"
+
+#include <QWidget>
+#include <functional>
+
+class CheckList;
+class QGroupBox;
+class QPushButton;
+
+class CheckListWindow : public QWidget {
+    Q_OBJECT
+protected:
+    CheckListWindow(const QString &listTitle, const QList<GridColumn> &listColumns, QWidget *parent);
+
+    void showEvent(QShowEvent *event) override;
+    // Puts the controls into their opening state; runs when the window is first shown.
+    virtual void prepare() = 0;
+
+    // Fills the list from `query`, dropping ticks and in-memory changes; a failure is shown.
+    void load(const StageStore::ListQuery &query);
+
+    // The batch save: `clearTable` on its own, then in one transaction `writeAndShow` (the
+    // rows written, read back and shown; false undoes the batch), the closing of the window
+    // and the commit. A failure rolls everything back, shows its text and keeps the window
+    // open with its rows and ticks.
+    void saveBatch(const std::function<void()> &clearTable, const std::function<bool()> &writeAndShow);
+    void closeWindow();
+
+    static QPushButton *button(const QString &name, const QString &text, QWidget *parent);
+    // A frame with a title around `content`, named by its title for screen readers.
+    QGroupBox *frame(const QString &title, QWidget *content);
+    QGroupBox *frame(const QString &title, const QList<QWidget *> &contents);
+    // The order Tab walks the controls in, as they stand in the window.
+    void setTabChain(const QList<QWidget *> &controls);
+
+    CheckList *m_list;
+    QGroupBox *m_listFrame;
+    QPushButton *m_tickAll;
+    QPushButton *m_tickNone;
+    QPushButton *m_quit;
+
+private:
+    QWidget *frameWindow();
+
+    bool m_prepared = false;
+};

@@ -1,0 +1,202 @@
+#include "fanhuifrm.h"
+
+#include "fanhuixinxifrm.h"
+#include "app/session.h"
+#include "app/settingsfile.h"
+#include "platform/checklist.h"
+#include "platform/dateformat.h"
+#include "platform/prompt.h"
+#include "platform/refreshingcombobox.h"
+#include "platform/sql.h"
+#include "print/packinglistpreview.h"
+
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int newSerialCell = 20;
+
+QList<GridColumn> listColumns()
+{
+    const auto text = [](const char *field, int width, const char *title = nullptr) {
+        GridColumn column = GridColumn(QString::fromUtf8(field)).sized(width);
+        return title ? column.titled(QString::fromUtf8(title)) : column;
+    };
+    const auto date = [](const char *field, const char *title) {
+        return GridColumn(QString::fromUtf8(field), GridColumn::Date).titled(QString::fromUtf8(title)).sized(80);
+    };
+    const auto number = [](const char *field) {
+        return GridColumn(QString::fromUtf8(field), GridColumn::Number)
+            .aligned(Qt::AlignRight | Qt::AlignVCenter)
+            .sized(65);
+    };
+    return {
+        text("编号", 100, "单据编号"), text("串码", 125), text("型号", 75), text("配件", 80), text("颜色", 50),
+        number("价格"), text("顾客名称", 110), text("电话", 105), text("故障现象", 90), text("处理意见", 80),
+        text("客户要求", 80), date("客户发货日期", "来货日期"), date("接机日期", "接机日期"), text("接机备注", 80),
+        date("检测日期", "检测日期"), date("维修日期", "维修日期"), number("维修价格"),
+        text("维修工程师", 65, "维修人"), text("维修备注", 80),
+        GridColumn(QStringLiteral("已换机"), GridColumn::YesNo).sized(50), text("新串码", 125), text("新型号", 75),
+        text("新颜色", 50), text("新配件", 80), number("新价格"),
+    };
+}
+
+QDateEdit *datePicker(const char *name, QWidget *parent)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setObjectName(QString::fromLatin1(name));
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(DateFormat::pattern());
+    return picker;
+}
+
+// The rows of 装箱单 as the packing list prints them.
+PackingList packingList(const QString &title, const QDate &date, const QString &waybill)
+{
+    PackingList list{title, DateFormat::text(date), waybill, {}};
+    const StageStore::ListQuery rows = StageStore::packingListRows();
+    QSqlQuery query = Sql::exec(rows.statement, rows.values);
+    const auto text = [&query](const char *field) { return Sql::text(query.value(QString::fromUtf8(field))); };
+    while (query.next()) {
+        list.rows << PackingListRow{text("顾客名称"), text("型号"),       text("颜色"),
+                                    text("配件"),     DateFormat::storedText(text("客户发货日期")),
+                                    text("客户要求"), text("处理意见"),   text("串码"),
+                                    text("新串码"),   text("维修工程师")};
+    }
+    return list;
+}
+
+} // namespace
+
+Tfanhui::Tfanhui(QWidget *parent)
+    : CheckListWindow(QStringLiteral("等待返回交付给顾客的手机列表"), listColumns(), parent),
+      m_from(datePicker("DateTimePicker1", this)),
+      m_to(datePicker("DateTimePicker2", this)),
+      m_searchDates(button(QStringLiteral("BitBtn3"), QStringLiteral("检索"), this)),
+      m_customer(new RefreshingComboBox(this)),
+      m_searchCustomer(button(QStringLiteral("BitBtn6"), QStringLiteral("检索"), this)),
+      m_showAll(button(QStringLiteral("BitBtn1"), QStringLiteral("刷新显示全部数据"), this)),
+      m_openSaved(button(QStringLiteral("BitBtn5"), QStringLiteral("打开保存的装箱单"), this)),
+      m_deliver(button(QStringLiteral("BitBtn4"), QStringLiteral("确定交付"), this)),
+      m_dialog(std::make_unique<Tfanhuixinxi>())
+{
+    setObjectName(QStringLiteral("fanhui"));
+    setWindowTitle(QStringLiteral("手机返回交付给顾客"));
+    m_customer->setObjectName(QStringLiteral("ComboBox1"));
+    m_customer->setSource(&StageStore::customers);
+    m_customer->setMinimumWidth(200);
+    arrange();
+    resize(1190, 620);
+
+    connect(m_showAll, &QPushButton::clicked, this, &Tfanhui::reloadAll);
+    connect(m_searchDates, &QPushButton::clicked, this, &Tfanhui::searchDates);
+    connect(m_searchCustomer, &QPushButton::clicked, this, &Tfanhui::searchCustomer);
+    connect(m_list, &CheckList::rowDoubleClicked, this, &Tfanhui::typeNewSerial);
+    connect(m_deliver, &QPushButton::clicked, this, &Tfanhui::deliver);
+    connect(m_openSaved, &QPushButton::clicked, this, &Tfanhui::openSavedPackingList);
+}
+
+Tfanhui::~Tfanhui() = default;
+
+void Tfanhui::arrange()
+{
+    auto *fromLabel = new QLabel(QStringLiteral("从 "), this);
+    fromLabel->setBuddy(m_from);
+    m_from->setAccessibleName(QStringLiteral("从"));
+    auto *toLabel = new QLabel(QStringLiteral("到"), this);
+    toLabel->setBuddy(m_to);
+    m_to->setAccessibleName(toLabel->text());
+    m_searchDates->setAccessibleDescription(QStringLiteral("按客户发货日期批量检索"));
+    m_searchCustomer->setAccessibleDescription(QStringLiteral("按顾客名称批量检索"));
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(
+        frame(QStringLiteral("按客户发货日期批量检索"), {fromLabel, m_from, toLabel, m_to, m_searchDates}));
+    searchRow->addWidget(frame(QStringLiteral("按顾客名称批量检索"), {m_customer, m_searchCustomer}));
+    m_customer->setAccessibleName(QStringLiteral("顾客名称"));
+    searchRow->addWidget(m_showAll, 0, Qt::AlignBottom);
+    searchRow->addStretch();
+
+    auto *commandRow = new QHBoxLayout;
+    commandRow->addWidget(m_tickAll);
+    commandRow->addWidget(m_tickNone);
+    commandRow->addStretch();
+    commandRow->addWidget(m_openSaved);
+    commandRow->addSpacing(12);
+    commandRow->addWidget(m_deliver);
+    commandRow->addWidget(m_quit);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(searchRow);
+    layout->addLayout(commandRow);
+    layout->addWidget(m_listFrame, 1);
+    setTabChain({m_from, m_to, m_searchDates, m_customer, m_searchCustomer, m_showAll, m_tickAll, m_tickNone,
+                 m_openSaved, m_deliver, m_quit, m_list});
+}
+
+void Tfanhui::prepare()
+{
+    m_packingListTitle = SettingsFile::shopName() + QStringLiteral("装箱单");
+    m_customer->clearAll();
+    m_from->setDate(QDate::currentDate());
+    m_to->setDate(QDate::currentDate());
+    reloadAll();
+}
+
+void Tfanhui::reloadAll() { load(StageStore::waiting(StageStore::Stage::Return)); }
+
+void Tfanhui::searchDates()
+{
+    load(StageStore::arrivedBetween(StageStore::Stage::Return, m_from->date(), m_to->date()));
+}
+
+void Tfanhui::searchCustomer()
+{
+    load(StageStore::ofCustomer(StageStore::Stage::Return, m_customer->currentText()));
+}
+
+void Tfanhui::typeNewSerial()
+{
+    const int row = m_list->selectedRow();
+    if (row < 0) {
+        Prompt::message(this, QStringLiteral("请用鼠标双击表格里的“单据编号”，然后按提示操作！"),
+                        QStringLiteral("提示"), Prompt::Icon::Error);
+        return;
+    }
+    // Cancel keeps the serial the row has; an empty answer confirmed with OK empties it.
+    const std::optional<QString> answer =
+        Prompt::input(this, QStringLiteral("请输入"), QStringLiteral("请输入新串号          "));
+    if (answer)
+        m_list->setCell(row, newSerialCell, *answer);
+}
+
+void Tfanhui::deliver()
+{
+    if (m_list->rowCount() == 0)
+        return;
+    m_dialog->exec();
+    if (!m_dialog->confirmed())
+        return;
+    const StageStore::ReturnBatch batch{m_dialog->date(), m_dialog->waybill(), m_dialog->remark(),
+                                        Session::currentOperator()};
+    QList<StageStore::ReturnRow> rows;
+    for (int row : m_list->tickedRows())
+        rows << StageStore::ReturnRow{Sql::text(m_list->value(row, QStringLiteral("编号"))),
+                                      m_list->cell(row, newSerialCell)};
+    saveBatch(&StageStore::clearPackingList, [&] {
+        StageStore::markReturned(batch, rows);
+        Prompt::message(this, QStringLiteral("手机返回交付成功！现在开始打印装箱单！"), QStringLiteral("提示"),
+                        Prompt::Icon::Information);
+        // The preview reads the rows of this return before they are committed, through the
+        // same connection; the commit waits until it has been closed.
+        PackingListPreview::preview(this, packingList(m_packingListTitle, batch.date, batch.waybill));
+        return true;
+    });
+}
+
+void Tfanhui::openSavedPackingList() { PackingListPreview::openSaved(this); }

@@ -1,0 +1,95 @@
+#include "fanhuixinxifrm.h"
+
+#include "platform/dateformat.h"
+#include "platform/formhelpers.h"
+
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+Tfanhuixinxi::Tfanhuixinxi(QWidget *parent)
+    : EntryDialog(parent),
+      m_date(new QDateEdit(this)),
+      m_waybill(new QLineEdit(this)),
+      m_remark(new QLineEdit(this)),
+      m_confirm(new QPushButton(QStringLiteral("确定"), this)),
+      m_quit(new QPushButton(QStringLiteral("退出"), this))
+{
+    setObjectName(QStringLiteral("fanhuixinxi"));
+    setWindowTitle(QStringLiteral("返回详细信息"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    m_date->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_date->setCalendarPopup(true);
+    m_date->setDisplayFormat(DateFormat::pattern());
+    m_waybill->setObjectName(QStringLiteral("Edit1"));
+    m_remark->setObjectName(QStringLiteral("Edit2"));
+    m_confirm->setObjectName(QStringLiteral("BitBtn1"));
+    m_quit->setObjectName(QStringLiteral("BitBtn2"));
+    for (QPushButton *button : {m_confirm, m_quit}) {
+        button->setAccessibleName(button->text());
+        button->setAutoDefault(false);
+    }
+
+    auto *form = new QFormLayout;
+    form->addRow(Form::captionFor(m_date, QStringLiteral("日期"), this), m_date);
+    form->addRow(Form::captionFor(m_waybill, QStringLiteral("快递单号"), this), m_waybill);
+    form->addRow(Form::captionFor(m_remark, QStringLiteral("备注"), this), m_remark);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_confirm);
+    buttons->addWidget(m_quit);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setMinimumWidth(360);
+
+    for (QWidget *entry : {static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_waybill),
+                           static_cast<QWidget *>(m_remark)})
+        entry->installEventFilter(this);
+    connect(m_confirm, &QPushButton::clicked, this, [this] {
+        m_confirmed = true;
+        accept();
+    });
+    connect(m_quit, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QDate Tfanhuixinxi::date() const { return m_date->date(); }
+QString Tfanhuixinxi::waybill() const { return m_waybill->text(); }
+QString Tfanhuixinxi::remark() const { return m_remark->text(); }
+
+void Tfanhuixinxi::showEvent(QShowEvent *event)
+{
+    EntryDialog::showEvent(event);
+    if (const QScreen *current = screen())
+        move(current->availableGeometry().center() - rect().center());
+    m_confirmed = false;
+    m_date->setDate(QDate::currentDate());
+    m_waybill->clear();
+    m_remark->clear();
+    m_date->setFocus();
+}
+
+bool Tfanhuixinxi::eventFilter(QObject *watched, QEvent *event)
+{
+    if (Form::isEnterKey(event)) {
+        if (watched == m_date) {
+            m_waybill->setFocus();
+            return true;
+        }
+        if (watched == m_waybill) {
+            m_remark->setFocus();
+            return true;
+        }
+        if (watched == m_remark) {
+            m_confirm->setFocus();
+            return true;
+        }
+    }
+    return EntryDialog::eventFilter(watched, event);
+}
