@@ -5,6 +5,7 @@
 #include "platform/exporttable.h"
 #include "platform/prompt.h"
 #include "platform/sql.h"
+#include "platform/taskprogress.h"
 
 #include <iterator>
 
@@ -55,7 +56,14 @@ GridExporter::Outcome GridExporter::save(QWidget *parent, const DataGrid &grid, 
     const QString path = withExtension(choice->path, m_typeIndex);
     QString error;
     try {
-        if (!writeExportFile(grid.exportTable(), fileKind(m_typeIndex).format, path, &error)) {
+        // The rows go from the grid's statement straight into the file.
+        const std::unique_ptr<ExportSource> rows = grid.exportSource();
+        TaskProgress progress(parent, QStringLiteral("正在导出数据..."), rows->rowCountHint());
+        bool cancelled = false;
+        if (!writeExportFile(*rows, fileKind(m_typeIndex).format, path, &error,
+                             [&](qint64 written) { return progress.update(written); }, &cancelled)) {
+            if (cancelled)
+                return Outcome::Cancelled;
             GeneralError::show(parent, error);
             return Outcome::Failed;
         }

@@ -15,8 +15,9 @@ class GridExporter {
 public:
     // Asks for a file name and type (proposing `defaultName` every time), adds the type's
     // extension unless the name's last three characters already are it, writes every row
-    // of the grid with titles and footer, and reports success. Cancelling does nothing; a
-    // failure shows its error and leaves no file.
+    // of the grid with titles and footer, and reports success. An export that runs longer
+    // than half a second shows its progress with a cancel button. Cancelling the dialog or
+    // the export does nothing more; a failure shows its error; either leaves no file.
     enum class Outcome { Written, Cancelled, Failed };
     Outcome save(QWidget *parent, const DataGrid &grid, const QString &defaultName);
 

@@ -4,6 +4,7 @@
 #include "gridmodel.h"
 #include "prompt.h"
 #include "sql.h"
+#include "taskprogress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -68,6 +70,7 @@ DataGrid::DataGrid(QWidget *parent)
     layout->addWidget(m_scrollBar);
     m_footer->hide();
     setFocusProxy(m_view);
+    m_model->setCounter([this] { return rowCount(); });
 }
 
 void DataGrid::setUpView()
@@ -147,7 +150,7 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
     if (m_findDialog)
         m_findDialog->setColumnTitles(columnTitles());
     showSortMarkers();
-    scheduleFooter();
+    scheduleTotals();
 }
 
 const QList<GridColumn> &DataGrid::columns() const { return m_model->columns(); }
@@ -162,7 +165,7 @@ void DataGrid::setQuery(const QString &statement, const QVariantList &values)
     } catch (const SqlError &) {
         m_query = GridQuery();
         m_model->clear();
-        scheduleFooter();
+        scheduleTotals();
         throw;
     }
 }
@@ -177,10 +180,12 @@ void DataGrid::refresh()
 
 void DataGrid::load()
 {
-    m_model->load(m_query.rows());
+    m_model->load(m_query);
+    if (m_totals)
+        m_model->setRowTotal(m_totals->value(0).toInt());
     if (m_model->rowCount() > 0)
         setCurrentRow(0);
-    scheduleFooter();
+    scheduleTotals();
 }
 
 void DataGrid::sortByColumn(int column, bool addToSort)
@@ -236,7 +241,7 @@ void DataGrid::showSortMarkers()
 
 int DataGrid::rowCount() const { return totals().value(0).toInt(); }
 
-int DataGrid::loadedRowCount() const { return m_model->rowCount(); }
+int DataGrid::loadedRowCount() const { return m_model->keptRowCount(); }
 
 int DataGrid::currentRow() const
 {
@@ -246,7 +251,8 @@ int DataGrid::currentRow() const
 
 void DataGrid::setCurrentRow(int row)
 {
-    m_model->fetchUntil(row);
+    if (row >= m_model->rowCount() && !m_model->rowTotalKnown())
+        m_model->fetchMore(QModelIndex());
     if (row < 0 || row >= m_model->rowCount())
         return;
     const int column = qMax(0, m_view->currentIndex().column());
@@ -257,14 +263,14 @@ void DataGrid::setCurrentRow(int row)
 
 QVariant DataGrid::value(int row, const QString &field) const
 {
-    m_model->fetchUntil(row);
-    return m_model->value(row, field);
+    try {
+        return m_model->value(row, field);
+    } catch (const SqlError &) {
+        return QVariant();
+    }
 }
 
-QVariant DataGrid::currentValue(const QString &field) const
-{
-    return m_model->value(currentRow(), field);
-}
+QVariant DataGrid::currentValue(const QString &field) const { return value(currentRow(), field); }
 
 QStringList DataGrid::footerTexts() const
 {
@@ -290,14 +296,15 @@ const QVariantList &DataGrid::totals() const
             m_totals = QVariantList(sumFields().size() + 1, 0);
         else
             m_totals = m_query.totals(sumFields());
+        m_model->setRowTotal(m_totals->value(0).toInt());
     }
     return *m_totals;
 }
 
-void DataGrid::scheduleFooter()
+void DataGrid::scheduleTotals()
 {
-    if (m_footer->isVisibleTo(this))
-        QTimer::singleShot(0, this, &DataGrid::updateFooter);
+    // Right after the first rows are shown: the count lets the scroll bar reach every row.
+    QTimer::singleShot(0, this, &DataGrid::updateFooter);
 }
 
 void DataGrid::updateFooter()
@@ -345,45 +352,44 @@ QList<int> DataGrid::visibleColumns() const
 
 bool DataGrid::find(const GridSearch &search, bool backwards)
 {
+    return find(search, backwards, {});
+}
+
+bool DataGrid::find(const GridSearch &search, bool backwards,
+                    const std::function<bool(qint64)> &progress)
+{
     if (m_query.isNull() || search.text.isEmpty() || search.column >= columns().size())
         return false;
+    // One LIKE per searched column over the text the grid shows; LIKE ignores the case of
+    // Latin letters, and the search text's own % and _ are plain characters.
+    const QString contains = Sql::containsPattern(search.text);
+    const QString pattern = search.wholeValue ? contains.mid(1).chopped(1) : contains;
+    QStringList terms;
+    QVariantList values;
     const QList<int> searched = search.column >= 0 ? QList<int>{search.column} : visibleColumns();
-    QSqlQuery rows = m_query.rows();
-    QList<int> positions;
-    for (int column : searched)
-        positions << rows.record().indexOf(columns().at(column).field);
-    // Formatting a date is slow and a list holds few distinct dates: format each once.
-    QHash<QString, QString> dateTexts;
-    const auto text = [&](const GridColumn &column, const QVariant &stored) {
-        if (column.kind != GridColumn::Date || stored.isNull())
-            return column.text(stored);
-        const QString key = stored.toString();
-        auto known = dateTexts.constFind(key);
-        if (known == dateTexts.constEnd())
-            known = dateTexts.insert(key, column.text(stored));
-        return *known;
-    };
-    const auto matches = [&] {
-        for (int i = 0; i < searched.size(); ++i) {
-            const GridColumn &column = columns().at(searched.at(i));
-            if (positions.at(i) >= 0 && search.matches(text(column, rows.value(positions.at(i)))))
-                return true;
-        }
-        return false;
-    };
-    const int current = currentRow();
-    int found = -1;
-    for (int row = 0; rows.next(); ++row) {
-        if (backwards && row >= current)
-            break;
-        if (!backwards && row <= current)
+    for (int index : searched) {
+        const GridColumn &column = columns().at(index);
+        if (!m_model->hasField(column.field))
             continue;
-        if (matches()) {
-            found = row;
-            if (!backwards)
-                break;
+        if (column.kind == GridColumn::YesNo) {
+            const QString field = GridQuery::quotedName(column.field);
+            const bool yes = search.matches(column.text(1));
+            const bool no = search.matches(column.text(0));
+            if (yes && no)
+                terms << field + QStringLiteral(" IS NOT NULL");
+            else if (yes)
+                terms << QStringLiteral("(%1 IS NOT NULL AND %1 <> 0)").arg(field);
+            else if (no)
+                terms << field + QStringLiteral(" = 0");
+            continue;
         }
+        terms << GridQuery::shownText(column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        values << pattern;
     }
+    if (terms.isEmpty())
+        return false;
+    const int found = m_query.findRow(terms.join(QStringLiteral(" OR ")), values, currentRow(),
+                                      backwards, progress);
     if (found < 0)
         return false;
     setCurrentRow(found);
@@ -408,7 +414,8 @@ void DataGrid::findFromDialog(const GridSearch &search, bool backwards)
     if (search.text.isEmpty())
         return;
     try {
-        if (!find(search, backwards)) {
+        TaskProgress progress(m_findDialog, QStringLiteral("正在查找..."), rowCount());
+        if (!find(search, backwards, [&](qint64 rows) { return progress.update(rows); })) {
             Prompt::message(m_findDialog, QStringLiteral("找不到“%1”。").arg(search.text),
                             QStringLiteral("查找"), Prompt::Icon::Information);
         }
@@ -425,52 +432,135 @@ QStringList DataGrid::columnTitles() const
     return titles;
 }
 
+namespace {
+
+// The rows of a grid's statement as an export reads them: each cell as the grid shows it,
+// the footer computed over the rows read.
+class GridRows : public ExportSource {
+public:
+    GridRows(QList<GridColumn> columns, QSqlQuery rows, qint64 count)
+        : m_columns(std::move(columns)), m_rows(std::move(rows)), m_count(count),
+          m_sums(m_columns.size(), 0.0)
+    {
+        bool hasFooter = false;
+        for (const GridColumn &column : std::as_const(m_columns)) {
+            m_positions << (m_rows.isActive() ? m_rows.record().indexOf(column.field) : -1);
+            hasFooter = hasFooter || column.footer != GridColumn::NoFooter;
+        }
+        m_hasFooter = hasFooter;
+        m_dates.resize(m_columns.size());
+    }
+
+    QStringList titles() const override
+    {
+        QStringList titles;
+        for (const GridColumn &column : m_columns)
+            titles << column.caption();
+        return titles;
+    }
+
+    bool next(QVariantList &cells) override
+    {
+        if (!m_rows.isActive())
+            return false;
+        if (!m_rows.next()) {
+            if (m_rows.lastError().isValid())
+                throw SqlError(m_rows.lastError().text());
+            m_rows.finish();
+            return false;
+        }
+        ++m_read;
+        cells.resize(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i) {
+            const int position = m_positions.at(i);
+            if (position < 0) {
+                cells[i] = QString();
+                continue;
+            }
+            const QVariant stored = m_rows.value(position);
+            cells[i] = cell(i, stored);
+            m_sums[i] += stored.toDouble();
+        }
+        return true;
+    }
+
+    QVariantList footer() const override
+    {
+        QVariantList footer;
+        if (!m_hasFooter)
+            return footer;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            const GridColumn &column = m_columns.at(i);
+            switch (column.footer) {
+            case GridColumn::FooterText:
+                footer << column.footerText;
+                break;
+            case GridColumn::FooterCount:
+                footer << double(m_read);
+                break;
+            case GridColumn::FooterSum:
+                footer << (m_positions.at(i) >= 0 ? QVariant(m_sums.at(i)) : QVariant(QString()));
+                break;
+            case GridColumn::NoFooter:
+                footer << QString();
+                break;
+            }
+        }
+        return footer;
+    }
+
+    qint64 rowCountHint() const override { return m_count; }
+
+private:
+    QVariant cell(int i, const QVariant &stored)
+    {
+        const GridColumn &column = m_columns.at(i);
+        if (column.kind != GridColumn::Date || stored.isNull())
+            return column.exportValue(stored);
+        // Formatting a date is slow and a list holds few distinct dates: format each once
+        // (a bounded number of them).
+        QHash<QString, QVariant> &known = m_dates[i];
+        const QString key = stored.toString();
+        auto found = known.constFind(key);
+        if (found != known.constEnd())
+            return *found;
+        const QVariant value = column.exportValue(stored);
+        if (known.size() < 100000)
+            known.insert(key, value);
+        return value;
+    }
+
+    QList<GridColumn> m_columns;
+    QSqlQuery m_rows;
+    qint64 m_count;
+    QList<int> m_positions;
+    QList<double> m_sums;
+    QList<QHash<QString, QVariant>> m_dates;
+    qint64 m_read = 0;
+    bool m_hasFooter = false;
+};
+
+} // namespace
+
+std::unique_ptr<ExportSource> DataGrid::exportSource() const
+{
+    QList<GridColumn> shown;
+    for (int column : visibleColumns())
+        shown << columns().at(column);
+    if (m_query.isNull())
+        return std::make_unique<GridRows>(shown, QSqlQuery(), 0);
+    return std::make_unique<GridRows>(shown, m_query.rows(), rowCount());
+}
+
 ExportTable DataGrid::exportTable() const
 {
+    const std::unique_ptr<ExportSource> source = exportSource();
     ExportTable table;
-    const QList<int> visible = visibleColumns();
-    bool hasFooter = false;
-    for (int column : visible) {
-        table.titles << columns().at(column).caption();
-        hasFooter = hasFooter || columns().at(column).footer != GridColumn::NoFooter;
-    }
-    QList<double> sums(visible.size(), 0.0);
-    QList<int> positions(visible.size(), -1);
-    if (!m_query.isNull()) {
-        QSqlQuery rows = m_query.rows();
-        for (int i = 0; i < visible.size(); ++i)
-            positions[i] = rows.record().indexOf(columns().at(visible.at(i)).field);
-        while (rows.next()) {
-            QVariantList cells;
-            cells.reserve(visible.size());
-            for (int i = 0; i < visible.size(); ++i) {
-                const GridColumn &column = columns().at(visible.at(i));
-                const QVariant stored = positions.at(i) >= 0 ? rows.value(positions.at(i)) : QVariant();
-                cells << (positions.at(i) >= 0 ? column.exportValue(stored) : QVariant(QString()));
-                sums[i] += stored.toDouble();
-            }
-            table.rows << cells;
-        }
-    }
-    if (!hasFooter)
-        return table;
-    for (int i = 0; i < visible.size(); ++i) {
-        const GridColumn &column = columns().at(visible.at(i));
-        switch (column.footer) {
-        case GridColumn::FooterText:
-            table.footer << column.footerText;
-            break;
-        case GridColumn::FooterCount:
-            table.footer << double(table.rows.size());
-            break;
-        case GridColumn::FooterSum:
-            table.footer << (positions.at(i) >= 0 ? QVariant(sums.at(i)) : QVariant(QString()));
-            break;
-        case GridColumn::NoFooter:
-            table.footer << QString();
-            break;
-        }
-    }
+    table.titles = source->titles();
+    QVariantList cells;
+    while (source->next(cells))
+        table.rows << cells;
+    table.footer = source->footer();
     return table;
 }
 

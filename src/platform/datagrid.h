@@ -6,14 +6,16 @@
 //  - a click on a column title sorts by that column, a second click reverses it, and
 //    Ctrl+click adds the column to the sort. Sorting re-runs the same statement with an
 //    ORDER BY, so it covers every row, not only the fetched ones;
-//  - rows are fetched as they are scrolled to, 256 at a time. Until the last row is fetched
-//    the statement stays open on the connection, as with QSqlQueryModel: SQLite then
-//    refuses VACUUM (also VACUUM INTO) on that connection; its online backup works;
-//  - one yellow footer row (when a column has a footer) with fixed texts, the row count or
-//    sums, computed by one aggregate over every row of the statement, filled in right after
-//    the rows are shown;
-//  - a find dialog (Ctrl+F and "查找..." in the context menu);
-//  - exportTable() for the file export: every row of the statement as displayed.
+//  - rows are read a page at a time around what is shown (GridModel), so any row of a
+//    million is there at once and memory stays small; no statement stays open between
+//    reads, so backups (VACUUM INTO) and writes are never kept waiting by a list;
+//  - the number of rows and the yellow footer row (when a column has a footer) with fixed
+//    texts, the row count or sums come from one aggregate over every row of the
+//    statement, computed right after the first rows are shown;
+//  - a find dialog (Ctrl+F and "查找..." in the context menu) that searches in the
+//    database and moves to the row found, with a progress dialog when it takes long;
+//  - exportSource() for the file export: every row of the statement as displayed, read
+//    as it is written.
 //
 // Usage:
 //     auto *grid = new DataGrid(this);
@@ -28,6 +30,9 @@
 
 #include <QList>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 #include <optional>
 
 class GridFooter;
@@ -56,14 +61,14 @@ public:
 
     // Every row of the statement, counted by the database. Throws SqlError.
     int rowCount() const;
-    // The rows fetched so far.
+    // The rows held in memory: the pages read last.
     int loadedRowCount() const;
     // -1 when the grid has no rows.
     int currentRow() const;
-    // Fetches rows up to `row` when needed and makes it current.
+    // Makes `row` current and shows it, reading its page when needed.
     void setCurrentRow(int row);
-    // The stored value of `field` in a row (fetching up to it) or in the current row;
-    // invalid when there is no such row or field.
+    // The stored value of `field` in a row (reading its page when needed) or in the
+    // current row; invalid when there is no such row or field.
     QVariant value(int row, const QString &field) const;
     QVariant currentValue(const QString &field) const;
 
@@ -71,15 +76,19 @@ public:
     QStringList footerTexts() const;
 
     // Makes the next (or previous) row matching `search` current, searching every row of
-    // the statement. False, with the current row unchanged, when there is none.
-    // Throws SqlError.
+    // the statement in the database. False, with the current row unchanged, when there is
+    // none or `progress` (told the rows looked at) cancels. Throws SqlError.
     bool find(const GridSearch &search, bool backwards = false);
+    bool find(const GridSearch &search, bool backwards,
+              const std::function<bool(qint64)> &progress);
     void showFindDialog();
 
     // Titles of the visible columns, every row of the statement as displayed in the
     // current order (numbers as numbers, yes/no as "是"/"否", dates in the program's format)
     // and, when a column has a footer, the footer over those rows. The current row stays.
-    // Throws SqlError.
+    // The source reads the rows from the statement as they are asked for; exportTable()
+    // holds them all, for small lists. Throws SqlError.
+    std::unique_ptr<ExportSource> exportSource() const;
     ExportTable exportTable() const;
 
     // The table itself, for its selection and header. It takes over the grid's accessible
@@ -105,7 +114,7 @@ private:
     void findFromDialog(const GridSearch &search, bool backwards);
     QStringList columnTitles() const;
     void showSortMarkers();
-    void scheduleFooter();
+    void scheduleTotals();
     void updateFooter();
     const QVariantList &totals() const;
     QStringList sumFields() const;

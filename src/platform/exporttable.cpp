@@ -29,18 +29,10 @@ int ExportTable::columnCount() const
 
 namespace {
 
-int displayWidth(const QString &text)
-{
-    int width = 0;
-    for (const QChar c : text)
-        width += c.unicode() >= 0x1100 ? 2 : 1;
-    return width;
-}
-
 void widen(QList<int> &widths, const QVariantList &cells)
 {
-    for (int column = 0; column < cells.size(); ++column)
-        widths[column] = std::max(widths[column], displayWidth(ExportCell::text(cells[column])));
+    for (int column = 0; column < cells.size() && column < widths.size(); ++column)
+        widths[column] = std::max(widths[column], ExportCell::displayWidth(ExportCell::text(cells[column])));
 }
 
 } // namespace
@@ -80,57 +72,137 @@ QString text(const QVariant &cell)
     return cell.toString();
 }
 
+int displayWidth(const QString &text)
+{
+    int width = 0;
+    for (const QChar c : text) {
+        if (!c.isLowSurrogate())
+            width += c.unicode() >= 0x1100 ? 2 : 1;
+    }
+    return width;
+}
+
 } // namespace ExportCell
 
+bool ExportTableSource::next(QVariantList &cells)
+{
+    if (m_next >= m_table.rows.size())
+        return false;
+    cells = m_table.rows.at(m_next++);
+    return true;
+}
+
 namespace {
+
+// Column widths are measured on the title row and this many data rows: enough to see
+// what a column holds, few enough to keep in memory.
+constexpr int measuredRows = 1000;
+// How often the progress is told, in data rows.
+constexpr int progressStep = 512;
 
 QString failure(const QString &path, const QString &reason)
 {
     return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason);
 }
 
-bool writeContents(const ExportTable &table, ExportFormat format, const QString &path,
-                   QIODevice *file, QString *reason)
+// Writes the title row, every data row and the footer row; returns why it failed, or an
+// empty text. Sets `*cancelled` when the progress asks to stop.
+QString writeRows(ExportSource &source, ExportWriter &writer, const ExportProgress &progress,
+                  bool *cancelled)
 {
-    QByteArray bytes;
-    switch (format) {
-    case ExportFormat::Text:
-        bytes = TextExport::text(table);
-        break;
-    case ExportFormat::Csv:
-        bytes = TextExport::csv(table);
-        break;
-    case ExportFormat::Html:
-        bytes = TextExport::html(table, QFileInfo(path).completeBaseName());
-        break;
-    case ExportFormat::Rtf:
-        bytes = TextExport::rtf(table);
-        break;
-    case ExportFormat::Xls:
-        return XlsWriter::write(table, file, reason);
-    }
-    if (file->write(bytes) == bytes.size())
+    const QStringList titles = source.titles();
+    const QVariantList titleRow(titles.cbegin(), titles.cend());
+    QList<QVariantList> measured;
+    QVariantList cells;
+    while (measured.size() < measuredRows && source.next(cells))
+        measured.append(cells);
+    qsizetype columns = titles.size();
+    for (const QVariantList &row : std::as_const(measured))
+        columns = std::max(columns, row.size());
+    QList<int> widths(columns, 0);
+    widen(widths, titleRow);
+    for (const QVariantList &row : std::as_const(measured))
+        widen(widths, row);
+
+    writer.begin(int(columns), widths);
+    if (!writer.failure().isEmpty())
+        return writer.failure();
+    writer.row(titleRow, ExportWriter::RowKind::Title);
+    qint64 written = 0;
+    // False when the export is to stop here.
+    const auto wrote = [&] {
+        if (++written % progressStep != 0)
+            return true;
+        if (!writer.failure().isEmpty())
+            return false;
+        if (progress && !progress(written)) {
+            *cancelled = true;
+            return false;
+        }
         return true;
-    *reason = file->errorString();
-    return false;
+    };
+    for (const QVariantList &row : std::as_const(measured)) {
+        writer.row(row, ExportWriter::RowKind::Data);
+        if (!wrote())
+            return writer.failure();
+    }
+    measured.clear();
+    while (source.next(cells)) {
+        writer.row(cells, ExportWriter::RowKind::Data);
+        if (!wrote())
+            return writer.failure();
+    }
+    if (progress && !progress(written)) {
+        *cancelled = true;
+        return QString();
+    }
+    const QVariantList footer = source.footer();
+    if (!footer.isEmpty())
+        writer.row(footer, ExportWriter::RowKind::Footer);
+    writer.finish();
+    return writer.failure();
 }
 
 } // namespace
 
-bool writeExportFile(const ExportTable &table, ExportFormat format, const QString &path,
-                     QString *error)
+bool writeExportFile(ExportSource &source, ExportFormat format, const QString &path,
+                     QString *error, const ExportProgress &progress, bool *cancelled)
 {
-    // QSaveFile writes beside the target and renames on commit; on any failure it removes
-    // its temporary file and leaves an existing target untouched.
+    // QSaveFile writes beside the target and renames on commit; on any failure, and on a
+    // cancelled export, it removes its temporary file and leaves an existing target
+    // untouched.
     QSaveFile file(path);
     QString reason;
-    if (!file.open(QIODevice::WriteOnly))
+    bool stopped = false;
+    if (!file.open(QIODevice::WriteOnly)) {
         reason = file.errorString();
-    else if (writeContents(table, format, path, &file, &reason) && file.commit())
-        return true;
+    } else {
+        const std::unique_ptr<ExportWriter> writer =
+            format == ExportFormat::Xls
+                ? XlsWriter::writer(&file)
+                : TextExport::writer(format, &file, QFileInfo(path).completeBaseName());
+        reason = writeRows(source, *writer, progress, &stopped);
+        if (reason.isEmpty() && !stopped) {
+            if (file.commit())
+                return true;
+            reason = file.errorString();
+        }
+        file.cancelWriting();
+    }
+    if (cancelled)
+        *cancelled = stopped;
+    if (stopped && reason.isEmpty())
+        return false;
     if (reason.isEmpty())
         reason = file.errorString();
     if (error)
         *error = failure(path, reason);
     return false;
+}
+
+bool writeExportFile(const ExportTable &table, ExportFormat format, const QString &path,
+                     QString *error)
+{
+    ExportTableSource source(table);
+    return writeExportFile(source, format, path, error);
 }

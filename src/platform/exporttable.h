@@ -2,11 +2,31 @@
 // A grid's contents as written to a file: the title row, the data rows and an optional
 // footer row. A cell is either a text (QString) or a number (double); every writer puts
 // text as text and a number as a number where its format can tell them apart.
+//
+// An export reads its rows once, forwards, from an ExportSource and writes each row as
+// it comes, so a list of a million records never sits in memory as a whole: a data grid
+// streams them from its statement. ExportTable holds a small table in memory and is a
+// source of its own.
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+
+#include <functional>
+
+// The rows of an export, read once from first to last.
+class ExportSource {
+public:
+    virtual ~ExportSource() = default;
+    virtual QStringList titles() const = 0;
+    // The next data row; false after the last one.
+    virtual bool next(QVariantList &cells) = 0;
+    // The footer row, asked for after the last data row; empty: no footer row.
+    virtual QVariantList footer() const = 0;
+    // How many data rows there are, for a progress display; -1 when not known.
+    virtual qint64 rowCountHint() const { return -1; }
+};
 
 struct ExportTable {
     QStringList titles;
@@ -22,10 +42,32 @@ struct ExportTable {
     QList<int> columnWidths() const;
 };
 
+// An ExportTable read as a source.
+class ExportTableSource : public ExportSource {
+public:
+    explicit ExportTableSource(const ExportTable &table) : m_table(table) {}
+    QStringList titles() const override { return m_table.titles; }
+    bool next(QVariantList &cells) override;
+    QVariantList footer() const override { return m_table.footer; }
+    qint64 rowCountHint() const override { return m_table.rows.size(); }
+
+private:
+    const ExportTable &m_table;
+    qsizetype m_next = 0;
+};
+
 enum class ExportFormat { Text, Csv, Html, Rtf, Xls };
 
-// Writes `table` to `path` through a temporary file beside it that is renamed into place,
-// so a failure leaves no file behind. On failure returns false with a readable `error`.
+// Told now and then how many data rows are written; returning false cancels the export.
+using ExportProgress = std::function<bool(qint64 rowsWritten)>;
+
+// Writes every row of `source` to `path` through a temporary file beside it that is
+// renamed into place, so a failure or a cancelled export leaves no file behind. On failure
+// returns false with a readable `error`; when `progress` cancels, returns false with
+// `*cancelled` set and no error.
+bool writeExportFile(ExportSource &source, ExportFormat format, const QString &path,
+                     QString *error, const ExportProgress &progress = {},
+                     bool *cancelled = nullptr);
 bool writeExportFile(const ExportTable &table, ExportFormat format, const QString &path,
                      QString *error);
 
@@ -35,5 +77,7 @@ namespace ExportCell {
 bool isNumber(const QVariant &cell);
 // The cell as the grid shows it; numbers with up to 15 significant digits, no trailing zeros.
 QString text(const QVariant &cell);
+// A text's width in half-width characters: a CJK character counts two.
+int displayWidth(const QString &text);
 
 } // namespace ExportCell

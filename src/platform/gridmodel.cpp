@@ -1,5 +1,7 @@
 #include "gridmodel.h"
 
+#include "sql.h"
+
 GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void GridModel::setColumns(const QList<GridColumn> &columns)
@@ -11,52 +13,96 @@ void GridModel::setColumns(const QList<GridColumn> &columns)
     endResetModel();
 }
 
-void GridModel::load(QSqlQuery query)
+void GridModel::load(const GridQuery &query)
 {
     beginResetModel();
-    m_query = std::move(query);
-    m_rows.reset(m_query.record());
-    m_shownRows = 0;
-    m_atEnd = false;
+    m_pages.clear();
+    m_recent.clear();
+    try {
+        m_first = query.page(0, PageSize);
+    } catch (const SqlError &) {
+        m_query = GridQuery();
+        m_first.reset();
+        m_rows = 0;
+        m_totalKnown = true;
+        mapColumns();
+        endResetModel();
+        throw;
+    }
+    m_query = query;
+    m_rows = m_first.rowCount();
+    m_totalKnown = m_rows < PageSize;
     mapColumns();
     endResetModel();
-    fetch(FetchBatch);
 }
 
 void GridModel::clear()
 {
     beginResetModel();
-    m_query = QSqlQuery();
-    m_rows.reset();
-    m_shownRows = 0;
-    m_atEnd = true;
+    m_query = GridQuery();
+    m_first.reset();
+    m_pages.clear();
+    m_recent.clear();
+    m_rows = 0;
+    m_totalKnown = true;
     mapColumns();
     endResetModel();
+}
+
+void GridModel::setRowTotal(int rows)
+{
+    m_totalKnown = true;
+    if (rows > m_rows) {
+        beginInsertRows(QModelIndex(), m_rows, rows - 1);
+        m_rows = rows;
+        endInsertRows();
+    } else if (rows < m_rows) {
+        beginRemoveRows(QModelIndex(), rows, m_rows - 1);
+        m_rows = rows;
+        endRemoveRows();
+    }
 }
 
 void GridModel::mapColumns()
 {
     m_columnField.clear();
     for (const GridColumn &column : std::as_const(m_columns))
-        m_columnField << m_rows.fieldIndex(column.field);
+        m_columnField << m_first.fieldIndex(column.field);
 }
 
-bool GridModel::hasField(const QString &field) const { return m_rows.fieldIndex(field) >= 0; }
+bool GridModel::hasField(const QString &field) const { return m_first.fieldIndex(field) >= 0; }
+
+const RowStore &GridModel::pageOf(int row) const
+{
+    const int page = row / PageSize;
+    if (page == 0)
+        return m_first;
+    auto kept = m_pages.find(page);
+    if (kept == m_pages.end()) {
+        if (m_recent.size() >= KeptPages)
+            m_pages.remove(m_recent.takeFirst());
+        kept = m_pages.insert(page, m_query.page(page * PageSize, PageSize));
+        m_recent.append(page);
+    } else if (m_recent.constLast() != page) {
+        m_recent.removeOne(page);
+        m_recent.append(page);
+    }
+    return *kept;
+}
 
 QVariant GridModel::value(int row, const QString &field) const
 {
-    if (row >= m_shownRows)
+    if (row < 0 || m_query.isNull() || !hasField(field))
         return QVariant();
-    return m_rows.value(row, m_rows.fieldIndex(field));
+    return pageOf(row).value(row % PageSize, m_first.fieldIndex(field));
 }
 
-void GridModel::fetchUntil(int row)
+int GridModel::keptRowCount() const
 {
-    // Whole batches, in one insertion: the view digests one large insertion much faster
-    // than thousands of small ones.
-    const int missing = row + 1 - m_shownRows;
-    if (missing > 0)
-        fetch((missing + FetchBatch - 1) / FetchBatch * FetchBatch);
+    int rows = m_first.rowCount();
+    for (const RowStore &page : std::as_const(m_pages))
+        rows += page.rowCount();
+    return rows;
 }
 
 void GridModel::setTitleMarkers(const QHash<int, QString> &markers)
@@ -68,7 +114,7 @@ void GridModel::setTitleMarkers(const QHash<int, QString> &markers)
 
 int GridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_shownRows;
+    return parent.isValid() ? 0 : m_rows;
 }
 
 int GridModel::columnCount(const QModelIndex &parent) const
@@ -82,19 +128,22 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const GridColumn &column = m_columns.at(index.column());
     const int position = m_columnField.at(index.column());
-    const QVariant stored = m_rows.value(index.row(), position);
-    switch (role) {
-    case Qt::DisplayRole:
-        return position >= 0 ? column.displayValue(stored) : QVariant();
-    case Qt::CheckStateRole:
-        if (column.kind != GridColumn::YesNo || position < 0)
-            return QVariant();
-        return stored.toLongLong() != 0 ? Qt::Checked : Qt::Unchecked;
-    case Qt::TextAlignmentRole:
+    if (role == Qt::TextAlignmentRole)
         return int(column.alignment);
-    default:
+    if (position < 0 || (role != Qt::DisplayRole && role != Qt::CheckStateRole))
+        return QVariant();
+    QVariant stored;
+    try {
+        stored = pageOf(index.row()).value(index.row() % PageSize, position);
+    } catch (const SqlError &) {
+        // A page the database refuses now shows empty; the next look reads it again.
         return QVariant();
     }
+    if (role == Qt::DisplayRole)
+        return column.displayValue(stored);
+    if (column.kind != GridColumn::YesNo || !stored.isValid())
+        return QVariant();
+    return stored.toLongLong() != 0 ? Qt::Checked : Qt::Unchecked;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -113,32 +162,16 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 
 bool GridModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_atEnd;
+    return !parent.isValid() && !m_totalKnown && m_counter;
 }
 
 void GridModel::fetchMore(const QModelIndex &parent)
 {
-    if (!parent.isValid())
-        fetch(FetchBatch);
-}
-
-void GridModel::fetch(int count)
-{
-    if (m_atEnd)
+    if (parent.isValid() || m_totalKnown || !m_counter)
         return;
-    const int first = m_rows.rowCount();
-    while (m_rows.rowCount() - first < count && m_query.next())
-        m_rows.append(m_query);
-    const int fetched = m_rows.rowCount() - first;
-    if (fetched < count) {
-        // The statement is done: release it so it holds no read lock.
-        m_atEnd = true;
-        m_query.finish();
+    try {
+        setRowTotal(m_counter());
+    } catch (const SqlError &) {
+        m_totalKnown = true;  // the rows read so far are all there is to show
     }
-    if (fetched == 0)
-        return;
-    // The rows are stored already; the model shows them from here on.
-    beginInsertRows(QModelIndex(), first, first + fetched - 1);
-    m_shownRows = m_rows.rowCount();
-    endInsertRows();
 }

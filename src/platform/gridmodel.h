@@ -1,35 +1,50 @@
 #pragma once
-// The rows of a data grid: reads a statement's rows forwards in batches as the view asks
-// for them, keeps every field of the fetched rows (compactly) and shows the fields of the grid's
+// The rows of a data grid, read a page at a time around what is shown: a page is read
+// from the grid's statement when a row of it is first needed, and the statement is done
+// with right after, so the grid holds no statement open between reads (nothing keeps
+// a backup or a write of the database waiting). The model keeps the pages read last, a
+// few thousand rows whatever the size of the list, and shows the fields of the grid's
 // columns (empty cells where the statement lacks a column's field).
+//
+// Until the number of rows is known (the first page was full), the model shows the first
+// page and asks for the count when the view wants more.
 
 #include "gridcolumn.h"
+#include "gridquery.h"
 #include "rowstore.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
-#include <QSqlQuery>
+
+#include <functional>
 
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int FetchBatch = 256;
+    static constexpr int PageSize = 256;
+    static constexpr int KeptPages = 32;
 
     explicit GridModel(QObject *parent = nullptr);
 
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return m_columns; }
 
-    // Shows the rows of `query` (active, before its first row), fetching the first batch.
-    void load(QSqlQuery query);
+    // Shows the rows of `query`, reading its first page. Throws SqlError; the model is
+    // then empty.
+    void load(const GridQuery &query);
     void clear();
+    // Gives the number of rows when the view asks for more before it is known.
+    void setCounter(std::function<int()> counter) { m_counter = std::move(counter); }
+    bool rowTotalKnown() const { return m_totalKnown; }
+    void setRowTotal(int rows);
 
     bool hasField(const QString &field) const;
-    // The stored value of `field` in a fetched row; invalid for an unknown row or field.
+    // The stored value of `field` in any row, reading its page when needed; invalid for
+    // an unknown row or field. Throws SqlError.
     QVariant value(int row, const QString &field) const;
-    // Fetches until `row` is there or the rows end.
-    void fetchUntil(int row);
+    // The rows held in memory.
+    int keptRowCount() const;
     // Texts put after column titles to mark the sort, by column.
     void setTitleMarkers(const QHash<int, QString> &markers);
 
@@ -44,14 +59,17 @@ public:
 
 private:
     void mapColumns();
-    // Reads up to `count` further rows.
-    void fetch(int count);
+    // The page holding `row`, read when it is not kept. Throws SqlError.
+    const RowStore &pageOf(int row) const;
 
     QList<GridColumn> m_columns;
-    QList<int> m_columnField;  // per column: the field's position in the record, or -1
-    QSqlQuery m_query;
-    bool m_atEnd = true;
-    RowStore m_rows;
-    int m_shownRows = 0;  // the stored rows the view has been told of
+    QList<int> m_columnField;  // per column: the field's position in a row, or -1
+    GridQuery m_query;
+    RowStore m_first;          // page 0: always kept, and the statement's fields
+    mutable QHash<int, RowStore> m_pages;
+    mutable QList<int> m_recent;  // kept pages, the one used last at the end
+    int m_rows = 0;
+    bool m_totalKnown = true;
+    std::function<int()> m_counter;
     QHash<int, QString> m_titleMarkers;
 };

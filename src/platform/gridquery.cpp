@@ -1,7 +1,8 @@
 #include "gridquery.h"
 
+#include "dateformat.h"
+#include "gridcolumn.h"
 #include "sql.h"
-
 
 GridQuery::GridQuery(const QString &statement, const QVariantList &values)
     : m_statement(statement.trimmed()), m_values(values)
@@ -10,18 +11,25 @@ GridQuery::GridQuery(const QString &statement, const QVariantList &values)
         m_statement = m_statement.chopped(1).trimmed();
 }
 
-QSqlQuery GridQuery::rows() const
+QString GridQuery::ordered() const
 {
     if (m_sort.isEmpty())
-        return Sql::exec(m_statement, m_values);
+        return QStringLiteral("SELECT * FROM (%1)").arg(m_statement);
     QStringList terms;
     for (const SortKey &key : m_sort) {
         terms << quotedName(key.field)
                      + (key.order == Qt::AscendingOrder ? QLatin1String(" ASC") : QLatin1String(" DESC"));
     }
-    return Sql::exec(QStringLiteral("SELECT * FROM (%1) ORDER BY %2")
-                         .arg(m_statement, terms.join(QStringLiteral(", "))),
-                     m_values);
+    return QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(m_statement, terms.join(QStringLiteral(", ")));
+}
+
+QSqlQuery GridQuery::rows() const { return Sql::exec(ordered(), m_values); }
+
+RowStore GridQuery::page(int first, int count) const
+{
+    RowStore rows;
+    rows.read(ordered() + QStringLiteral(" LIMIT ? OFFSET ?"), m_values + QVariantList{count, first});
+    return rows;
 }
 
 QVariantList GridQuery::totals(const QStringList &sumFields) const
@@ -38,6 +46,115 @@ QVariantList GridQuery::totals(const QStringList &sumFields) const
             values << query.value(i);
     }
     return values;
+}
+
+int GridQuery::findRow(const QString &condition, const QVariantList &conditionValues, int after,
+                       bool backwards, const std::function<bool(qint64)> &progress) const
+{
+    if (backwards && after <= 0)
+        return -1;
+    // Whether any row matches at all is one pass in the database's own order, much
+    // quicker than walking the grid's order row by row; a search that finds nothing ends
+    // here.
+    if (!Sql::scalar(QStringLiteral("SELECT 1 FROM (%1) WHERE %2 LIMIT 1").arg(m_statement, condition),
+                     m_values + conditionValues)
+             .isValid())
+        return -1;
+    // Where it is: the rows in the grid's order, reading only whether each matches.
+    const QString scan = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END FROM (%2)")
+                             .arg(condition, ordered());
+    QSqlQuery rows = backwards
+        ? Sql::exec(scan + QStringLiteral(" LIMIT ?"), conditionValues + m_values + QVariantList{after})
+        : Sql::exec(scan + QStringLiteral(" LIMIT -1 OFFSET ?"),
+                    conditionValues + m_values + QVariantList{after + 1});
+    const int first = backwards ? 0 : after + 1;
+    int found = -1;
+    for (int row = first; rows.next(); ++row) {
+        if (rows.value(0).toInt() != 0) {
+            found = row;
+            if (!backwards)
+                break;
+        }
+        if (progress && (row - first) % 4096 == 4095 && !progress(row - first + 1))
+            return -1;
+    }
+    return found;
+}
+
+namespace {
+
+// The program's date format as an SQL expression over a stored yyyy-MM-dd text `field`;
+// empty when the format has parts SQL cannot write (names of months or days).
+QString dateText(const QString &field)
+{
+    const QString pattern = DateFormat::pattern();
+    QStringList parts;
+    QString literal;
+    const auto flushLiteral = [&] {
+        if (!literal.isEmpty())
+            parts << QLatin1Char('\'') + QString(literal).replace(QLatin1Char('\''), QLatin1String("''"))
+                         + QLatin1Char('\'');
+        literal.clear();
+    };
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\'')) {
+            const qsizetype end = pattern.indexOf(QLatin1Char('\''), i + 1);
+            literal += pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1);
+            i = end < 0 ? pattern.size() : end + 1;
+            continue;
+        }
+        if (!c.isLetter()) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern.at(i + run) == c)
+            ++run;
+        flushLiteral();
+        const QString token(run, c);
+        if (token == QLatin1String("yyyy"))
+            parts << QStringLiteral("substr(%1, 1, 4)").arg(field);
+        else if (token == QLatin1String("yy"))
+            parts << QStringLiteral("substr(%1, 3, 2)").arg(field);
+        else if (token == QLatin1String("MM"))
+            parts << QStringLiteral("substr(%1, 6, 2)").arg(field);
+        else if (token == QLatin1String("M"))
+            parts << QStringLiteral("CAST(substr(%1, 6, 2) AS INTEGER)").arg(field);
+        else if (token == QLatin1String("dd"))
+            parts << QStringLiteral("substr(%1, 9, 2)").arg(field);
+        else if (token == QLatin1String("d"))
+            parts << QStringLiteral("CAST(substr(%1, 9, 2) AS INTEGER)").arg(field);
+        else
+            return QString();
+        i += run;
+    }
+    flushLiteral();
+    return parts.join(QStringLiteral(" || "));
+}
+
+} // namespace
+
+QString GridQuery::shownText(const GridColumn &column)
+{
+    const QString field = quotedName(column.field);
+    switch (column.kind) {
+    case GridColumn::Number:
+        return QStringLiteral("CASE WHEN typeof(%1) IN ('integer', 'real') THEN printf('%.15g', %1) ELSE %1 END")
+            .arg(field);
+    case GridColumn::Date: {
+        const QString shown = dateText(field);
+        if (shown.isEmpty())
+            return field;
+        return QStringLiteral("CASE WHEN %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' THEN %2 ELSE %1 END")
+            .arg(field, shown);
+    }
+    case GridColumn::YesNo:
+    case GridColumn::Text:
+        break;
+    }
+    return field;
 }
 
 QString GridQuery::quotedName(const QString &name)

@@ -1,13 +1,21 @@
 #pragma once
 // The SQL of a data grid: a window's own SELECT with its bound values, wrapped so that
-// the same rows can be sorted, totalled and read again. Sorting re-runs the statement with
-// an ORDER BY instead of sorting fetched rows, so it always covers every row.
+// the same rows can be sorted, read a page at a time, totalled, searched and read again.
+// Sorting re-runs the statement with an ORDER BY instead of sorting fetched rows, so it
+// always covers every row; every read wraps the statement the same way, so pages, searches
+// and exports see the rows in one order.
+
+#include "rowstore.h"
 
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+
+#include <functional>
+
+struct GridColumn;
 
 class GridQuery {
 public:
@@ -27,13 +35,29 @@ public:
     // Every row of the statement in the grid's order, to be read forwards.
     // Throws SqlError.
     QSqlQuery rows() const;
+    // Up to `count` rows from row `first` on, in the grid's order; the statement is done
+    // with when this returns. Throws SqlError.
+    RowStore page(int first, int count) const;
     // One aggregate over every row: count(*) first, then the sum of each of `sumFields`
     // (0 when there are no rows). Throws SqlError.
     QVariantList totals(const QStringList &sumFields) const;
 
+    // The first row after `after` (or, `backwards`, the last one before it) for which
+    // `condition` holds: an SQL expression over the statement's fields with its own values
+    // bound to its "?". -1 when there is none, or when `progress` (told the rows looked
+    // at) returns false. Throws SqlError.
+    int findRow(const QString &condition, const QVariantList &conditionValues, int after,
+                bool backwards, const std::function<bool(qint64)> &progress = {}) const;
+
+    // An SQL expression giving the text a grid shows for `column`'s field, as far as SQL
+    // can write it: numbers with up to 15 significant digits, dates in the program's
+    // format. Yes/no columns are left to the caller.
+    static QString shownText(const GridColumn &column);
     static QString quotedName(const QString &name);
 
 private:
+    QString ordered() const;
+
     QString m_statement;
     QVariantList m_values;
     QList<SortKey> m_sort;

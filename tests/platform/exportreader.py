@@ -35,10 +35,15 @@ class TableParser(HTMLParser):
         super().__init__()
         self.rows, self.sections, self.charset = [], [], None
         self.section, self.cell = None, None
+        self.lang, self.styles, self.in_style = None, '', False
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
-        if tag == 'meta' and 'charset' in attrs:
+        if tag == 'html':
+            self.lang = attrs.get('lang')
+        elif tag == 'style':
+            self.in_style = True
+        elif tag == 'meta' and 'charset' in attrs:
             self.charset = attrs['charset']
         elif tag in ('thead', 'tbody', 'tfoot'):
             self.section = tag
@@ -51,11 +56,15 @@ class TableParser(HTMLParser):
             self.cell += '\n'
 
     def handle_endtag(self, tag):
+        if tag == 'style':
+            self.in_style = False
         if tag in ('td', 'th'):
             self.rows[-1].append(self.cell)
             self.cell = None
 
     def handle_data(self, data):
+        if self.in_style:
+            self.styles += data
         if self.cell is not None:
             self.cell += data
 
@@ -64,7 +73,17 @@ def read_htm(data):
     parser = TableParser()
     parser.feed(data.decode('gb18030'))
     parser.close()
-    return {'rows': parser.rows, 'sections': parser.sections, 'charset': parser.charset}
+    return {'rows': parser.rows, 'sections': parser.sections, 'charset': parser.charset,
+            'lang': parser.lang, 'nowrap': nowrap_selectors(parser.styles)}
+
+
+def nowrap_selectors(styles):
+    """The selectors of the style rules that keep text on one line."""
+    selectors = []
+    for selector, body in re.findall(r'([^{}]+)\{([^}]*)\}', styles):
+        if re.search(r'white-space\s*:\s*nowrap', body):
+            selectors.extend(s.strip() for s in selector.split(','))
+    return selectors
 
 
 RTF_TOKEN = re.compile(
@@ -111,14 +130,18 @@ def read_rtf(data):
             row = []
         elif text is not None:
             units.extend(ord(c) for c in text.decode('ascii'))
-    return {'rows': rows, 'cjk_font': b'\\fcharset134' in header, 'ansicpg936': b'\\ansicpg936' in header}
+    def number(word):
+        found = re.search(rb'\\' + word + rb'(-?\d+)', data)
+        return int(found.group(1)) if found else None
+    return {'rows': rows, 'cjk_font': b'\\fcharset134' in header, 'ansicpg936': b'\\ansicpg936' in header,
+            'landscape': b'\\landscape' in header,
+            'page': {word.decode(): number(word) for word in (b'paperw', b'paperh', b'margl', b'margr')},
+            'cell_edges': [int(edge) for edge in re.findall(rb'\\cellx(-?\d+)', data)]}
 
 
 def check_extsst(path, book):
     """EXTSST must point at the first string of every bucket of the SST."""
-    from xlrd import compdoc
-    with open(path, 'rb') as f, open(os.devnull, 'w') as quiet:
-        stream = compdoc.CompDoc(f.read(), logfile=quiet).get_named_stream('Workbook')
+    stream = workbook_stream(path)
     records, pos = {}, 0
     while pos < len(stream):
         kind, size = struct.unpack_from('<HH', stream, pos)
@@ -144,6 +167,44 @@ def check_extsst(path, book):
     return 'ok'
 
 
+def workbook_stream(path):
+    from xlrd import compdoc
+    with open(path, 'rb') as f, open(os.devnull, 'w') as quiet:
+        return compdoc.CompDoc(f.read(), logfile=quiet).get_named_stream('Workbook')
+
+
+def page_setup(stream, offset):
+    """SETUP and WSBOOL of the sheet substream at `offset`."""
+    setup, fit_to_page, pos = None, None, offset
+    while pos < len(stream):
+        kind, size = struct.unpack_from('<HH', stream, pos)
+        data = stream[pos + 4:pos + 4 + size]
+        if kind == 0x00A1:
+            paper, scale, start, fit_width, fit_height, flags = struct.unpack_from('<6H', data)
+            no_settings = bool(flags & 0x04)
+            setup = {'paper': paper, 'fit_width': fit_width, 'fit_height': fit_height,
+                     'landscape': not no_settings and not (flags & 0x02)}
+        elif kind == 0x0081:
+            fit_to_page = bool(struct.unpack_from('<H', data)[0] & 0x0100)
+        elif kind == 0x000A:
+            break
+        pos += 4 + size
+    return {'setup': setup, 'fit_to_page': fit_to_page}
+
+
+def print_titles(book):
+    """Each sheet's print titles as [first row, last row, first column, last column]
+    (xlrd gives the sheet, row and column ranges with exclusive ends)."""
+    titles = {}
+    for name in book.name_obj_list:
+        if name.name == 'Print_Titles' and name.result is not None:
+            for ref in name.result.value:
+                sheet_first, sheet_last, row_first, row_last, col_first, col_last = ref.coords
+                if sheet_first == sheet_last - 1 == name.scope:
+                    titles[name.scope] = [row_first, row_last - 1, col_first, col_last - 1]
+    return titles
+
+
 def read_xls(path):
     import xlrd
     # on_demand keeps the shared strings for the EXTSST check
@@ -166,6 +227,11 @@ def read_xls(path):
             rows.append(cells)
             bold.append(weights == {True})
         sheets.append({'name': sheet.name, 'rows': rows, 'bold': bold})
+    stream = workbook_stream(path)
+    titles = print_titles(book)
+    for index, sheet in enumerate(sheets):
+        sheet.update(page_setup(stream, book._sh_abs_posn[index] - book.base))
+        sheet['print_titles'] = titles.get(index)
     return {'sheets': sheets, 'extsst': check_extsst(path, book)}
 
 

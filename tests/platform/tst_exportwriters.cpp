@@ -109,6 +109,8 @@ private slots:
     void numbersAsTheGridShowsThem();
     void htmlIsATablePage();
     void rtfDeclaresChineseText();
+    void rtfTableFitsThePage_data();
+    void rtfTableFitsThePage();
     void xlsKeepsTextNumbersAndBoldRows();
     void xlsLongSharedStrings();
     void xlsContinuesOnFurtherSheets_data();
@@ -116,6 +118,10 @@ private slots:
     void xlsCutsTextAtCellLimit();
     void xlsColumnLimit_data();
     void xlsColumnLimit();
+    void xlsPrintsLandscapeOnePageWideWithTitles();
+    void xlsBeyondTheSharedStringTable();
+    void cancelledExportLeavesNoFile_data();
+    void cancelledExportLeavesNoFile();
     void failedWriteLeavesNoFile_data();
     void failedWriteLeavesNoFile();
     void existingFileIsReplaced();
@@ -132,7 +138,8 @@ QJsonObject TestExportWriters::exportAndRead(const ExportTable &table, ExportFor
     }
     QProcess reader;
     reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QFINDTESTDATA("exportreader.py"), extension, file});
+                 {qEnvironmentVariable("BRENVIK_SOURCE_DIR") + QStringLiteral("/tests/platform/exportreader.py"),
+                  extension, file});
     if (!reader.waitForFinished(300000) || reader.exitCode() != 0) {
         qWarning() << "reader failed:" << reader.readAllStandardError();
         return {};
@@ -296,6 +303,53 @@ void TestExportWriters::htmlIsATablePage()
     QCOMPARE(read[QLatin1String("charset")].toString(), QStringLiteral("gb18030"));
     const QStringList sections = read[QLatin1String("sections")].toVariant().toStringList();
     QCOMPARE(sections, QStringList({"thead", "tbody", "tbody", "tbody", "tfoot"}));
+    // Browsers choose Chinese faces for a page in Chinese, and a wide list keeps each
+    // cell on one line instead of squeezing it to a character per line.
+    QCOMPARE(read[QLatin1String("lang")].toString(), QStringLiteral("zh-CN"));
+    const QStringList nowrap = read[QLatin1String("nowrap")].toVariant().toStringList();
+    QVERIFY2(nowrap.contains(QStringLiteral("td")) && nowrap.contains(QStringLiteral("th")),
+             qPrintable(nowrap.join(QLatin1Char(' '))));
+}
+
+void TestExportWriters::rtfTableFitsThePage_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("four columns, portrait") << 4 << false;
+    QTest::newRow("twelve columns, landscape") << 12 << true;
+    QTest::newRow("the history's 37 columns") << 37 << true;
+}
+
+void TestExportWriters::rtfTableFitsThePage()
+{
+    QFETCH(int, columns);
+    QFETCH(bool, landscape);
+    ExportTable table;
+    for (int c = 0; c < columns; ++c)
+        table.titles << QStringLiteral("字段%1").arg(c);
+    for (int r = 0; r < 3; ++r) {
+        QVariantList row;
+        for (int c = 0; c < columns; ++c)
+            row << QStringLiteral("屏幕碎裂更换屏幕%1").arg(r * 1000 + c);
+        table.rows << row;
+    }
+    const QJsonObject read = exportAndRead(table, ExportFormat::Rtf, QStringLiteral("rtf"));
+    QCOMPARE(read[QLatin1String("rows")].toArray().size(), 4);
+    QCOMPARE(read[QLatin1String("landscape")].toBool(), landscape);
+    const QJsonObject page = read[QLatin1String("page")].toObject();
+    const int width = page[QLatin1String("paperw")].toInt();
+    QCOMPARE(width > page[QLatin1String("paperh")].toInt(), landscape);
+    const int textWidth = width - page[QLatin1String("margl")].toInt() - page[QLatin1String("margr")].toInt();
+    const QJsonArray edges = read[QLatin1String("cell_edges")].toArray();
+    QCOMPARE(edges.size(), 4 * columns);
+    int previous = 0;
+    for (int i = 0; i < columns; ++i) {
+        const int edge = edges[i].toInt();
+        QVERIFY2(edge > previous, "every column has a width");
+        QVERIFY2(edge <= textWidth, qPrintable(QStringLiteral("cell edge %1 beyond the text width %2")
+                                                   .arg(edge).arg(textWidth)));
+        previous = edge;
+    }
 }
 
 void TestExportWriters::rtfDeclaresChineseText()
@@ -442,6 +496,102 @@ void TestExportWriters::xlsColumnLimit()
     QCOMPARE(rows[0].toArray().size(), columns);
     QCOMPARE(rows[0][columns - 1], QJsonValue(QStringLiteral("列%1").arg(columns - 1)));
     QCOMPARE(rows[1][columns - 1], QJsonValue(double(columns)));
+}
+
+void TestExportWriters::xlsPrintsLandscapeOnePageWideWithTitles()
+{
+    ExportTable table;
+    table.titles = {QStringLiteral("编号"), QStringLiteral("价格")};
+    for (int i = 0; i < 70000; ++i)
+        table.rows.append({QStringLiteral("R%1").arg(i), double(i)});
+    const QJsonObject read = exportAndRead(table, ExportFormat::Xls, QStringLiteral("xls"));
+    const QJsonArray sheets = read[QLatin1String("sheets")].toArray();
+    QCOMPARE(sheets.size(), 2);
+    for (int s = 0; s < sheets.size(); ++s) {
+        const QJsonObject sheet = sheets[s].toObject();
+        const QJsonObject setup = sheet[QLatin1String("setup")].toObject();
+        QVERIFY2(!setup.isEmpty(), "a SETUP record in every sheet");
+        QCOMPARE(setup[QLatin1String("landscape")].toBool(), true);
+        QCOMPARE(setup[QLatin1String("paper")].toInt(), 9);  // A4
+        QCOMPARE(setup[QLatin1String("fit_width")].toInt(), 1);
+        QCOMPARE(setup[QLatin1String("fit_height")].toInt(), 0);
+        QCOMPARE(sheet[QLatin1String("fit_to_page")].toBool(), true);
+        // Row 1, columns A to IV, of the sheet itself.
+        QCOMPARE(sheet[QLatin1String("print_titles")].toArray(), QJsonArray({0, 0, 0, 255}));
+    }
+}
+
+void TestExportWriters::xlsBeyondTheSharedStringTable()
+{
+    // More distinct texts than the shared string table takes: the later ones stand in
+    // their cells, repeated ones keep their shared entry, and a long one is shared still.
+    ExportTable table;
+    table.titles = {QStringLiteral("串码"), QStringLiteral("机型"), QStringLiteral("备注")};
+    const int rows = 205000;
+    for (int i = 0; i < rows; ++i) {
+        table.rows.append({QStringLiteral("86%1").arg(i, 13, 10, QLatin1Char('0')),
+                           QStringLiteral("型号%1").arg(i % 7),
+                           i % 50000 == 49999 ? QVariant(QString(400, QChar(u'长')) + QString::number(i))
+                                              : QVariant(QString())});
+    }
+    const QJsonObject read = exportAndRead(table, ExportFormat::Xls, QStringLiteral("xls"));
+    QCOMPARE(read[QLatin1String("extsst")].toString(), QStringLiteral("ok"));
+    const QJsonArray sheets = read[QLatin1String("sheets")].toArray();
+    int next = 0;
+    for (const QJsonValue &sheet : sheets) {
+        const QJsonArray sheetRows = sheet[QLatin1String("rows")].toArray();
+        for (int r = 1; r < sheetRows.size(); ++r, ++next) {
+            const QJsonArray cells = sheetRows[r].toArray();
+            const QVariantList &row = table.rows.at(next);
+            for (int c = 0; c < 3; ++c) {
+                if (cells[c].toString() != row.at(c).toString())
+                    QFAIL(qPrintable(QStringLiteral("data row %1 column %2 differs").arg(next).arg(c)));
+            }
+        }
+    }
+    QCOMPARE(next, rows);
+}
+
+void TestExportWriters::cancelledExportLeavesNoFile_data()
+{
+    addFormatRows();
+}
+
+void TestExportWriters::cancelledExportLeavesNoFile()
+{
+    QFETCH(ExportFormat, format);
+    QFETCH(QString, extension);
+    ExportTable table;
+    table.titles = {QStringLiteral("编号")};
+    for (int i = 0; i < 5000; ++i)
+        table.rows.append({QString::number(i)});
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("export.") + extension);
+    const QString existing = dir.filePath(QStringLiteral("kept.") + extension);
+    QFile old(existing);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+    for (const QString &file : {target, existing}) {
+        ExportTableSource source(table);
+        qint64 told = 0;
+        bool cancelled = false;
+        QString error;
+        const bool written = writeExportFile(
+            source, format, file, &error,
+            [&](qint64 rows) {
+                told = rows;
+                return rows < 1000;
+            },
+            &cancelled);
+        QVERIFY(!written);
+        QVERIFY(cancelled);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(told >= 1000 && told < 5000);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList({QStringLiteral("kept.") + extension}));
+    QCOMPARE(fileBytes(existing), QByteArray("old contents"));
 }
 
 void TestExportWriters::failedWriteLeavesNoFile_data()
