@@ -33,10 +33,13 @@ enum RecordType : quint16 {
     Label = 0x0204,
     BoolErr = 0x0205,
     String = 0x0207,
+    Array = 0x0221,
+    Table = 0x0236,
     Window2 = 0x023E,
     Rk = 0x027E,
     Style = 0x0293,
     Format = 0x041E,
+    SharedFormula = 0x04BC,
     Bof = 0x0809,
 };
 
@@ -53,6 +56,8 @@ public:
     bool next(Record *record);
     // The data of `first` and of the CONTINUE records right after it, which are consumed.
     QList<QByteArrayView> withContinues(const Record &first);
+    // Where the next record starts.
+    qsizetype offset() const { return m_offset; }
 
 private:
     bool read(qsizetype offset, Record *record) const;

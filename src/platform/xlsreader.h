@@ -7,6 +7,9 @@
 // whole numbers without ".0"; a formula as its last computed result), a date (QDate), a
 // date and time (QDateTime), a time of day (QTime), or an invalid QVariant for an empty
 // cell. Numbers are dates or times when their cell's number format says so.
+//
+// A damaged workbook is refused whole: the records must read as their types say up to the
+// end of the sheet, and every shared string a cell names must be in the string table.
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +21,8 @@
 class XlsReader {
 public:
     // Opens the workbook at `path` and reads the worksheet called `sheet`, whatever the
-    // case of its letters. On failure returns false with a text for the operator in `error`.
+    // case of its letters. On failure returns false with a text for the operator in `error`,
+    // and holds no rows.
     bool open(const QString &path, const QString &sheet, QString *error);
 
     // The heading row, one text per column up to the last heading (empty for an empty cell).

@@ -76,6 +76,16 @@ QByteArray xfRecords()
            + record(0x00E0, u16(0) + u16(164) + rest);
 }
 
+// A shared string table of three strings spread over an SST record and two CONTINUE records.
+QByteArray continuedStrings()
+{
+    const QByteArray sst = record(0x00FC, u32(3) + u32(3) + unicodeString("型号") + u16(5) + '\0' + "abc");
+    const QByteArray continue1 = record(0x003C, '\x01' + wide("中文") + u16(2) + QByteArray("\x09", 1) + u16(2)
+                                                        + wide("xy") + QByteArray(5, 'r'));
+    const QByteArray continue2 = record(0x003C, QByteArray(3, 'r'));
+    return sst + continue1 + continue2;
+}
+
 // A workbook stream: the globals, then one sheet named `sheetName` of type `sheetType`
 // (0 worksheet, 2 chart) holding `cells`.
 QByteArray workbookStream(const QByteArray &globals, const QByteArray &cells,
@@ -124,9 +134,10 @@ private slots:
     void readsSharedStringsAcrossContinueRecords();
     void skipsEmbeddedChart();
     void takesCellsInAnyOrder();
-    void ignoresColumnsBeyondIV();
     void refusesWhatItCannotRead_data();
     void refusesWhatItCannotRead();
+    void refusesDamagedWorkbooks_data();
+    void refusesDamagedWorkbooks();
 
 private:
     // Writes `stream` as a workbook and opens its sheet "Sheet1"; fails the test otherwise.
@@ -282,18 +293,13 @@ void TestXlsReader::readsSharedStringsAcrossContinueRecords()
 {
     // The second string's characters begin 8-bit in the SST record and go on 16-bit in the
     // first CONTINUE; the third string's formatting runs straddle the second CONTINUE.
-    const QByteArray sst = record(0x00FC, u32(3) + u32(3) + unicodeString("型号") + u16(5) + '\0' + "abc");
-    const QByteArray continue1 = record(0x003C, '\x01' + wide("中文") + u16(2) + QByteArray("\x09", 1) + u16(2)
-                                                        + wide("xy") + QByteArray(5, 'r'));
-    const QByteArray continue2 = record(0x003C, QByteArray(3, 'r'));
-    const QByteArray cells = cell(0x00FD, 0, 0, 0, u32(0)) + cell(0x00FD, 1, 0, 0, u32(1)) + cell(0x00FD, 2, 0, 0, u32(7))
-                             + cell(0x00FD, 3, 0, 0, u32(2));
+    const QByteArray cells = cell(0x00FD, 0, 0, 0, u32(0)) + cell(0x00FD, 1, 0, 0, u32(1)) + cell(0x00FD, 3, 0, 0, u32(2));
     XlsReader reader;
-    openBuilt(workbookStream(xfRecords() + sst + continue1 + continue2, cells), &reader);
+    openBuilt(workbookStream(xfRecords() + continuedStrings(), cells), &reader);
     QCOMPARE(reader.headings(), QStringList{"型号"});
     QCOMPARE(reader.rowCount(), 3);
     QCOMPARE(reader.row(0).value(0), QVariant("abc中文"));
-    QVERIFY(!reader.row(1).value(0).isValid());  // no such string
+    QVERIFY(!reader.row(1).value(0).isValid());
     QCOMPARE(reader.row(2).value(0), QVariant("xy"));
 }
 
@@ -317,17 +323,6 @@ void TestXlsReader::takesCellsInAnyOrder()
     QCOMPARE(reader.rowCount(), 2);
     QCOMPARE(reader.row(0), QVariantList({"b", QVariant()}));
     QCOMPARE(reader.row(1), QVariantList({"c", "新"}));
-}
-
-void TestXlsReader::ignoresColumnsBeyondIV()
-{
-    // A damaged record must not make every row thousands of columns wide.
-    const QByteArray cells = label(0, 0, "型号") + label(0, 255, "IV") + label(0, 256, "坏") + label(0, 40000, "坏")
-                             + label(1, 0, "小米13");
-    XlsReader reader;
-    openBuilt(workbookStream(xfRecords(), cells), &reader);
-    QCOMPARE(reader.headings().size(), 256);
-    QCOMPARE(reader.headings().constLast(), QStringLiteral("IV"));
 }
 
 void TestXlsReader::refusesWhatItCannotRead_data()
@@ -371,6 +366,86 @@ void TestXlsReader::refusesWhatItCannotRead()
     QString message;
     QVERIFY(!reader.open(path, sheet, &message));
     QVERIFY2(message.contains(error), qPrintable(message));
+    QVERIFY(reader.headings().isEmpty());
+    QCOMPARE(reader.rowCount(), 0);
+}
+
+void TestXlsReader::refusesDamagedWorkbooks_data()
+{
+    QTest::addColumn<QByteArray>("stream");  // empty: the Calc workbook, damaged below
+    QTest::addColumn<QString>("error");
+
+    const QByteArray heading = label(0, 0, "型号");
+    const QByteArray good = workbookStream(xfRecords(), heading + label(1, 0, "小米13"));
+    const QString records = QStringLiteral("记录无法完整读到结尾");
+    const QString strings = QStringLiteral("引用了字符串表中没有的文字");
+    const QString globals = QStringLiteral("公共记录");
+    QTest::newRow("record length in the sheet changed") << QByteArray() << records;
+    QTest::newRow("string index past the table") << QByteArray("index") << strings;
+    QTest::newRow("sheet without its end") << good.chopped(4) << records;
+    QTest::newRow("sheet cut inside a record") << good.chopped(7) << records;
+    QTest::newRow("string index past a continued table")
+        << workbookStream(xfRecords() + continuedStrings(), cell(0x00FD, 0, 0, 0, u32(0)) + cell(0x00FD, 1, 0, 0, u32(3)))
+        << strings;
+    QTest::newRow("table shorter than it says")
+        << workbookStream(xfRecords() + record(0x00FC, u32(2) + u32(2) + unicodeString("型号")), cell(0x00FD, 0, 0, 0, u32(0)))
+        << globals;
+    QTest::newRow("globals without their end") << workbookStream(xfRecords(), heading).left(20 + 3 * 24 + 10) << globals;
+    QTest::newRow("number cell too long") << workbookStream(xfRecords(), heading + cell(0x0203, 1, 0, 0, f64(1) + "xx")) << records;
+    QTest::newRow("text cell longer than its text") << workbookStream(xfRecords(), heading + cell(0x0204, 1, 0, 0, unicodeString("a") + QByteArray(1, '\0'))) << records;
+    QTest::newRow("text cell shorter than its text")
+        << workbookStream(xfRecords(), heading + cell(0x0204, 1, 0, 0, u16(5) + '\x01' + wide("ab"))) << records;
+    QTest::newRow("column beyond IV") << workbookStream(xfRecords(), heading + label(1, 256, "坏")) << records;
+    QTest::newRow("multiple numbers beyond IV")
+        << workbookStream(xfRecords(), heading + record(0x00BD, u16(1) + u16(255) + u16(0) + u32(2) + u16(0) + u32(2) + u16(256)))
+        << records;
+    QTest::newRow("multiple numbers, wrong last column")
+        << workbookStream(xfRecords(), heading + record(0x00BD, u16(1) + u16(0) + u16(0) + u32(2) + u16(0) + u32(2) + u16(5)))
+        << records;
+    QTest::newRow("cell type damaged into an older BIFF's")
+        << workbookStream(xfRecords(), heading + record(0x0000, u16(1) + u16(0) + u16(0) + u32(0))) << records;
+    QTest::newRow("end-of-file record inside the sheet")
+        << workbookStream(xfRecords(), heading + record(0x000A, {}) + label(1, 0, "小米13")) << records;
+    QTest::newRow("second dimensions record")
+        << workbookStream(xfRecords(), heading + record(0x0200, QByteArray(14, '\0')) + record(0x0200, QByteArray(14, '\0')))
+        << records;
+    QTest::newRow("number with a format the workbook lacks")
+        << workbookStream(xfRecords(), heading + cell(0x0203, 1, 0, 3, f64(1))) << QStringLiteral("没有的格式");
+    QTest::newRow("date mode neither 1900 nor 1904") << workbookStream(record(0x0022, u16(2)) + xfRecords(), heading) << globals;
+    QTest::newRow("text formula without its text")
+        << workbookStream(xfRecords(), heading + cell(0x0006, 1, 0, 0, QByteArray("\0\0\0\0\0\0\xFF\xFF", 8) + u16(0) + u32(0) + u16(0))
+                                           + label(2, 0, "a"))
+        << records;
+}
+
+// A damaged workbook reads no rows at all, rather than the rows before the damage.
+void TestXlsReader::refusesDamagedWorkbooks()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QString, error);
+
+    const QString path = m_dir.filePath(QStringLiteral("damaged.xls"));
+    if (stream.isEmpty() || stream == "index") {
+        QFile calc(calcWorkbook());
+        QVERIFY(calc.open(QIODevice::ReadOnly));
+        QByteArray bytes = calc.readAll();
+        // The LABELSST record of the sixth row's first cell: its length, or its string index.
+        const qsizetype at = bytes.indexOf(QByteArray("\xFD\x00\x0A\x00\x05\x00\x00\x00", 8));
+        QVERIFY(at > 0);
+        if (stream.isEmpty())
+            bytes[at + 2] = char(0xBD);
+        else
+            bytes[at + 10] = char(0x7F);
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(bytes);
+    } else {
+        writeCompoundFile(path, stream);
+    }
+    XlsReader reader;
+    QString message;
+    QVERIFY(!reader.open(path, QStringLiteral("sheet1"), &message));
+    QVERIFY2(message.contains(QStringLiteral("已损坏")) && message.contains(error), qPrintable(message));
     QVERIFY(reader.headings().isEmpty());
     QCOMPARE(reader.rowCount(), 0);
 }
