@@ -198,10 +198,6 @@ void emptyServiceRecords()
     const QString trigger = Sql::scalar(QStringLiteral("select sql from sqlite_master where type = 'trigger'"
                                                        " and name = '串码索引_删除'"))
                                 .toString();
-    if (trigger.isEmpty()) {
-        Sql::exec(QStringLiteral("delete from 流水记录"));
-        return;
-    }
     Sql::exec(QStringLiteral("drop trigger 串码索引_删除"));
     Sql::exec(QStringLiteral("delete from 流水记录"));
     Sql::exec(QStringLiteral("insert into 串码索引(串码索引) values ('delete-all')"));

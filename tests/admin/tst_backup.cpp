@@ -1,6 +1,7 @@
 #include "admin/backupcommands.h"
 #include "admin/backupstore.h"
 #include "app/mainfrm.h"
+#include "app/schema.h"
 #include "fixture.h"
 #include "platform/prompt.h"
 #include "platform/sql.h"
@@ -352,6 +353,20 @@ private slots:
         QCOMPARE(countIn(saved), 3);
     }
 
+    void restoreBringsAnOlderDatabaseUpToDate()
+    {
+        ProgramFixture fixture;
+        const QString firstRelease =
+            QDir(qEnvironmentVariable("BRENVIK_SOURCE_DIR")).filePath(QStringLiteral("tests/app/data/release1.db"));
+        const QByteArray sourceBefore = hashOf(firstRelease);
+        QVERIFY(!sourceBefore.isEmpty());
+        QVERIFY(Schema::currentVersion() > 0);
+        const BackupStore::RestoreResult result = BackupStore::restoreFrom(firstRelease, QDateTime::currentDateTime());
+        QCOMPARE(result.outcome, BackupStore::RestoreResult::Outcome::Restored);
+        QCOMPARE(ProgramFixture::scalar(QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion());
+        QCOMPARE(hashOf(firstRelease), sourceBefore);
+    }
+
     void restoreCancelledChangesNothing_data()
     {
         QTest::addColumn<bool>("confirm");
@@ -426,6 +441,14 @@ private slots:
                  emptied ? 1 : 0);
         QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 临时")).toInt(), 1);
         QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 装箱单")).toInt(), 1);
+
+        // The serial index follows the records and keeps following new ones.
+        ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, 串码) values ('0000000099', '35ABCDEF')"));
+        ProgramFixture::exec(QStringLiteral("insert into 串码索引(串码索引) values ('integrity-check')"));
+        QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 串码索引 where 串码索引 match '\"BCDE\"'")).toInt(), 1);
+        ProgramFixture::exec(QStringLiteral("delete from 流水记录 where 编号 = '0000000099'"));
+        ProgramFixture::exec(QStringLiteral("insert into 串码索引(串码索引) values ('integrity-check')"));
+        QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 串码索引 where 串码索引 match '\"BCDE\"'")).toInt(), 0);
     }
 };
 
