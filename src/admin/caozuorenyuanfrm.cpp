@@ -1,5 +1,6 @@
 #include "caozuorenyuanfrm.h"
 
+#include "adminform.h"
 #include "operatorstore.h"
 #include "xincaozuofrm.h"
 #include "app/loginstore.h"
@@ -87,7 +88,7 @@ QWidget *Tcaozuorenyuan::createOperatorTab()
     }
     auto *exit = new QPushButton(QStringLiteral("退出"), toolBar);
     exit->setObjectName(QStringLiteral("BtnExit"));
-    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    connect(exit, &QPushButton::clicked, this, [this] { AdminForm::closeWindow(this); });
     toolBar->addWidget(exit);
     auto *actionsLayout = new QHBoxLayout(actions);
     actionsLayout->addWidget(toolBar);
@@ -140,7 +141,7 @@ QWidget *Tcaozuorenyuan::createPermissionTab()
     auto *exit = new QPushButton(QStringLiteral("退出"), tab);
     exit->setObjectName(QStringLiteral("BitBtn1"));
     connect(save, &QPushButton::clicked, this, &Tcaozuorenyuan::savePermissions);
-    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+    connect(exit, &QPushButton::clicked, this, [this] { AdminForm::closeWindow(this); });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);

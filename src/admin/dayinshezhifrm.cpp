@@ -1,10 +1,10 @@
 #include "dayinshezhifrm.h"
 
+#include "adminform.h"
 #include "app/settingsfile.h"
 #include "platform/formhelpers.h"
 #include "platform/prompt.h"
 
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -80,11 +80,11 @@ Tdayinshezhi::Tdayinshezhi(QWidget *parent)
     layout->addWidget(hidden);
     layout->addStretch();
     layout->addLayout(buttons);
-    resize(520, 200);
+    resize(520, 170);
 
     connect(browse, &QPushButton::clicked, this, &Tdayinshezhi::chooseBackground);
     connect(save, &QPushButton::clicked, this, &Tdayinshezhi::save);
-    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    connect(quit, &QPushButton::clicked, this, [this] { AdminForm::closeWindow(this); });
     load();
 }
 
@@ -104,8 +104,7 @@ void Tdayinshezhi::chooseBackground()
     Prompt::FileRequest request;
     request.caption = QStringLiteral("选择背景图片");
     request.types = {{QStringLiteral("所有文件"), QStringLiteral("*")}};
-    request.fileName = m_background->text().isEmpty() ? QFileInfo(SettingsFile::defaultBackgroundPicture()).path()
-                                                      : m_background->text();
+    request.fileName = m_background->text().isEmpty() ? SettingsFile::defaultBackgroundPicture() : m_background->text();
     if (const auto choice = Prompt::openFile(this, request))
         m_background->setText(choice->path);
     SettingsFile::setText(QStringLiteral("背景图片"), m_background->text());

@@ -1,5 +1,6 @@
 #include "xiugaimimafrm.h"
 
+#include "adminform.h"
 #include "operatorstore.h"
 #include "app/session.h"
 #include "platform/formhelpers.h"
@@ -53,7 +54,7 @@ Txiugaimima::Txiugaimima(QWidget *parent)
     resize(340, 240);
 
     connect(confirm, &QPushButton::clicked, this, &Txiugaimima::change);
-    connect(quit, &QPushButton::clicked, this, &QWidget::close);
+    connect(quit, &QPushButton::clicked, this, [this] { AdminForm::closeWindow(this); });
 }
 
 void Txiugaimima::change()

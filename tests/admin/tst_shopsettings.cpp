@@ -1,15 +1,19 @@
 #include "admin/dayinshezhifrm.h"
 #include "app/mainfrm.h"
 #include "app/settingsfile.h"
+#include "childwindows.h"
 #include "fixture.h"
 #include "platform/gb18030.h"
 #include "platform/prompt.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -145,6 +149,30 @@ private slots:
         QVERIFY(Prompt::Script::messages().isEmpty());
         // Not saved: the next start shows what 背景 says.
         QCOMPARE(SettingsFile::text(QStringLiteral("背景"), QStringLiteral("-")), QStringLiteral("-"));
+    }
+
+    // The administration windows' "退出" closes them together with their frame in the work area.
+    void quitClosesTheFrame_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("shop settings") << "N7" << "BitBtn2";
+        QTest::newRow("password") << "N11" << "BitBtn2";
+        QTest::newRow("operators") << "N2" << "BtnExit";
+        QTest::newRow("permissions") << "N2" << "BitBtn1";
+    }
+    void quitClosesTheFrame()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, button);
+        ProgramFixture fixture;
+        TMAIN main;
+        ChildWindows::registerAll(main);
+        main.findChild<QAction *>(item)->trigger();
+        QCOMPARE(main.mdiArea()->subWindowList().size(), 1);
+        QWidget *window = main.mdiArea()->subWindowList().first()->widget();
+        window->findChild<QPushButton *>(button)->click();
+        QTRY_VERIFY(main.mdiArea()->subWindowList().isEmpty());
     }
 };
 
