@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,6 +78,7 @@ Tbeiyongshouji::Tbeiyongshouji(QWidget *parent)
     m_searchText->setObjectName(QStringLiteral("Edit7"));
     m_searchText->setMinimumWidth(200);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->view()->setObjectName(QStringLiteral("DBGridEh1View"));
     m_grid->setColumns(stockColumns());
 
     auto *listLayout = new QVBoxLayout;

@@ -153,6 +153,7 @@ QWidget *Tlingyong::createResultPanel()
     m_resultPanel->setObjectName(QStringLiteral("Panel1"));
     m_resultPanel->setAutoFillBackground(true);
     m_result->setObjectName(QStringLiteral("DBGridEh1"));
+    m_result->view()->setObjectName(QStringLiteral("DBGridEh1View"));
     m_result->setAccessibleName(QStringLiteral("查找到的备用手机"));
     m_result->setColumns({GridColumn(QStringLiteral("串码")), GridColumn(QStringLiteral("品牌")),
                           GridColumn(QStringLiteral("型号")), GridColumn(QStringLiteral("颜色"))});

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,6 +66,7 @@ Tshoujifanhuan::Tshoujifanhuan(QWidget *parent)
     m_searchText->setObjectName(QStringLiteral("Edit7"));
     m_searchText->setMinimumWidth(200);
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->view()->setObjectName(QStringLiteral("DBGridEh1View"));
     m_grid->setColumns(loanColumns());
 
     const QString listTitle = QStringLiteral("备用手机领用历史记录，请双击要做返还操作的手机");

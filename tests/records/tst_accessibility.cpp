@@ -10,12 +10,21 @@
 #include "app/login.h"
 #include "app/mainfrm.h"
 #include "fixture.h"
+#include "loaners/beiyongshoujifrm.h"
+#include "loaners/lingyongfrm.h"
+#include "loaners/shoujifanhuancaozuofrm.h"
+#include "loaners/shoujifanhuanfrm.h"
+#include "print/packinglistpreview.h"
 #include "records/baojiafrm.h"
 #include "records/daorufrm.h"
+#include "records/fanhuifrm.h"
+#include "records/fanhuixinxifrm.h"
 #include "records/jiancebaojiafrm.h"
 #include "records/jiejifrm.h"
+#include "records/tixingfrm.h"
 #include "records/weixiucaozuofrm.h"
 #include "records/weixiufrm.h"
+#include "records/xiangxijilufrm.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -70,6 +79,11 @@ private slots:
         QTest::newRow("inspection") << Factory([] { return new Tjiancebaojia; });
         QTest::newRow("repair") << Factory([] { return new Tweixiu; });
         QTest::newRow("repair handling") << Factory([] { return new Tweixiucaozuo; });
+        QTest::newRow("return") << Factory([] { return new Tfanhui; });
+        QTest::newRow("return details") << Factory([] { return new Tfanhuixinxi; });
+        QTest::newRow("packing-list preview") << Factory([] { return new PackingListPreview(PackingList()); });
+        QTest::newRow("reminders") << Factory([] { return new Ttixing; });
+        QTest::newRow("history") << Factory([] { return new Txiangxijilu; });
         QTest::newRow("operators") << Factory([] { return new Tcaozuorenyuan; });
         QTest::newRow("permissions") << Factory([] {
             auto *window = new Tcaozuorenyuan;
@@ -81,6 +95,10 @@ private slots:
         QTest::newRow("shop settings") << Factory([] { return new Tdayinshezhi; });
         QTest::newRow("lock") << Factory([] { return new Tguaqi; });
         QTest::newRow("about") << Factory([] { return new Tguanyu; });
+        QTest::newRow("loaner stock") << Factory([] { return new Tbeiyongshouji; });
+        QTest::newRow("lending") << Factory([] { return new Tlingyong; });
+        QTest::newRow("loan list") << Factory([] { return new Tshoujifanhuan; });
+        QTest::newRow("loaner return") << Factory([] { return new Tshoujifanhuancaozuo; });
     }
     void everyControlIsNamed()
     {
