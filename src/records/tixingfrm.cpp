@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,6 +91,7 @@ void Ttixing::addPage(Tab tab, const QString &before, const QString &after)
 
     auto *grid = new DataGrid(this);
     grid->setObjectName(QStringLiteral("DBGridEh%1").arg(index + 1));
+    grid->view()->setObjectName(grid->objectName() + QStringLiteral("View"));
     grid->setAccessibleName(before + after);
     grid->setColumns(listColumns(tab));
 

@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -104,6 +105,7 @@ Txiangxijilu::Txiangxijilu(QWidget *parent)
     m_allModels->setAccessibleName(m_allModels->text());
     m_serial->setObjectName(QStringLiteral("Edit1"));
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
+    m_grid->view()->setObjectName(QStringLiteral("DBGridEh1View"));
     m_grid->setAccessibleName(QStringLiteral("历史记录"));
     m_grid->setColumns(HistoryColumns::list());
     m_rollBack->setObjectName(QStringLiteral("N1"));
@@ -116,7 +118,9 @@ Txiangxijilu::Txiangxijilu(QWidget *parent)
     connect(m_export, &QPushButton::clicked, this, &Txiangxijilu::exportList);
     connect(m_quit, &QPushButton::clicked, this, &Txiangxijilu::closeWindow);
     connect(m_serial, &QLineEdit::returnPressed, this, &Txiangxijilu::searchSerial);
-    connect(m_grid, &DataGrid::rowDoubleClicked, this, &Txiangxijilu::editRemark);
+    // Once the view has finished with the double-click, so that it does not put the current
+    // row back on the row under the mouse after the list is read again.
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, &Txiangxijilu::editRemark, Qt::QueuedConnection);
     connect(m_rollBack, &QAction::triggered, this, &Txiangxijilu::rollBack);
 }
 

@@ -1,0 +1,135 @@
+// The serial index follows every way records come in: single inserts, intake saves and
+// imports (one statement per batch), a failed batch, and a database of the first release
+// whose records were there before the index.
+
+#include "fixture.h"
+#include "app/dm1frm.h"
+#include "app/schema.h"
+#include "platform/sql.h"
+#include "records/historystore.h"
+#include "records/importstore.h"
+#include "records/intakestore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList foundNumbers(const QString &text)
+{
+    const HistoryStore::ListQuery query = HistoryStore::bySerial(text);
+    QSqlQuery rows = Sql::exec(query.statement, query.values);
+    QStringList numbers;
+    while (rows.next())
+        numbers << rows.value(QStringLiteral("编号")).toString();
+    return numbers;
+}
+
+// Fails when the index and the records disagree in any way.
+void checkIndexMatchesRecords()
+{
+    ProgramFixture::exec(QStringLiteral("insert into 串码索引(串码索引, rank) values ('integrity-check', 1)"));
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 串码索引_批量")).toInt(), 0);
+}
+
+IntakeStore::Row intakeRow(int row, const QString &serial, const QString &price = QStringLiteral("10"))
+{
+    IntakeStore::Row typed;
+    typed.row = row;
+    typed.model = QStringLiteral("X1");
+    typed.serial = serial;
+    typed.accessories = QStringLiteral("电池");
+    typed.request = QStringLiteral("尽快");
+    typed.price = price;
+    return typed;
+}
+
+IntakeStore::Header intakeHeader()
+{
+    return {QStringLiteral("华强北"), QStringLiteral("0755"), QDate(2024, 1, 1), QDate(2024, 1, 2), QStringLiteral("0001")};
+}
+
+} // namespace
+
+class TestSerialIndex : public QObject {
+    Q_OBJECT
+
+private slots:
+    void intakeSaveIndexesItsBatch()
+    {
+        ProgramFixture program;
+        QCOMPARE(IntakeStore::save(intakeHeader(), {intakeRow(1, QStringLiteral("356938035643809")),
+                                                    intakeRow(2, QStringLiteral("356938035643817"))}),
+                 2);
+        QCOMPARE(foundNumbers(QStringLiteral("3564381")), QStringList{"0000000002"});
+        QCOMPARE(foundNumbers(QStringLiteral("9380356")), (QStringList{"0000000001", "0000000002"}));
+        checkIndexMatchesRecords();
+        // A record written on its own afterwards is indexed by the trigger again.
+        ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, 串码) values ('0000000009', 'ALONE123')"));
+        QCOMPARE(foundNumbers(QStringLiteral("ONE1")), QStringList{"0000000009"});
+        checkIndexMatchesRecords();
+    }
+
+    void failedIntakeSaveLeavesNothingBehind()
+    {
+        ProgramFixture program;
+        QVERIFY_THROWS_EXCEPTION(SqlError,
+                                 IntakeStore::save(intakeHeader(), {intakeRow(1, QStringLiteral("111222333")),
+                                                                    intakeRow(2, QStringLiteral("444555666"), "abc")}));
+        QCOMPARE(foundNumbers(QStringLiteral("222")), QStringList{});
+        checkIndexMatchesRecords();
+        QCOMPARE(IntakeStore::save(intakeHeader(), {intakeRow(1, QStringLiteral("777888999"))}), 1);
+        QCOMPARE(foundNumbers(QStringLiteral("7888")), QStringList{"0000000001"});
+        checkIndexMatchesRecords();
+    }
+
+    void importIndexesItsRecords()
+    {
+        ProgramFixture program;
+        const ImportStore::Result result = ImportStore::importRecords(
+            qEnvironmentVariable("BRENVIK_SOURCE_DIR") + QStringLiteral("/tests/records/data/import_calc.xls"),
+            QStringLiteral("Sheet1"), QStringLiteral("0001"));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(foundNumbers(QStringLiteral("4567890124")), QStringList{"0000000002"});
+        QCOMPARE(foundNumbers(QStringLiteral("8612345")).size(), 3);
+        checkIndexMatchesRecords();
+    }
+
+    // The first release kept no index; opening its database indexes the records it holds.
+    void upgradedDatabaseIndexesItsRecords()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("database.db"));
+        QVERIFY(QFile::copy(qEnvironmentVariable("BRENVIK_SOURCE_DIR") + QStringLiteral("/tests/app/data/release1.db"),
+                            path));
+        QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        {
+            QSqlDatabase old = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("release1"));
+            old.setDatabaseName(path);
+            QVERIFY(old.open());
+            QSqlQuery query(old);
+            QVERIFY2(query.exec(QStringLiteral(
+                         "insert into 流水记录(编号, 串码, 新串码, 接机日期) values"
+                         " ('0000000001', '868001234567890', null, '2020-01-01'),"
+                         " ('0000000002', '868009999999999', '35ABC', '2020-01-02')")),
+                     qPrintable(query.lastError().text()));
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("release1"));
+
+        QVERIFY(DataModule::open(path));
+        QCOMPARE(Schema::version(QSqlDatabase::database()), Schema::currentVersion());
+        QCOMPARE(foundNumbers(QStringLiteral("1234567")), QStringList{"0000000001"});
+        QCOMPARE(foundNumbers(QStringLiteral("5AB")), QStringList{"0000000002"});
+        QCOMPARE(foundNumbers(QStringLiteral("86800")), (QStringList{"0000000001", "0000000002"}));
+        checkIndexMatchesRecords();
+        DataModule::close();
+    }
+};
+
+QTEST_MAIN(TestSerialIndex)
+#include "tst_serialindex.moc"
