@@ -164,6 +164,15 @@ const QList<QStringList> &upgradeSteps()
                            " END"),
             QStringLiteral("INSERT INTO 串码索引(串码索引) VALUES ('rebuild')"),
         },
+        // 2: the return list (records/stagestore.cpp), read from the index alone like the
+        // pick-up and repair lists: every column it shows, in the list's order, and only the
+        // phones it lists.
+        {
+            QStringLiteral("CREATE INDEX 流水记录_待返回 ON 流水记录(已维修, 已返回, 接机日期, 编号, 串码, 型号, 配件,"
+                           " 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 客户要求, 客户发货日期, 接机备注,"
+                           " 检测日期, 维修日期, 维修价格, 维修工程师, 维修备注, 已换机, 新串码, 新型号, 新颜色,"
+                           " 新配件, 新价格) WHERE 已维修 = 1 AND 已返回 = 0"),
+        },
     };
     return steps;
 }

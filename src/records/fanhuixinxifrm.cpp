@@ -31,10 +31,8 @@ Tfanhuixinxi::Tfanhuixinxi(QWidget *parent)
     m_remark->setObjectName(QStringLiteral("Edit2"));
     m_confirm->setObjectName(QStringLiteral("BitBtn1"));
     m_quit->setObjectName(QStringLiteral("BitBtn2"));
-    for (QPushButton *button : {m_confirm, m_quit}) {
+    for (QPushButton *button : {m_confirm, m_quit})
         button->setAccessibleName(button->text());
-        button->setAutoDefault(false);
-    }
 
     auto *form = new QFormLayout;
     form->addRow(Form::captionFor(m_date, QStringLiteral("日期"), this), m_date);

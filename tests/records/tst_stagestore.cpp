@@ -193,6 +193,9 @@ void TestStageStore::listsAreReadFromTheStageIndexAlone_data()
     QTest::newRow("repair list") << int(Stage::Repair) << QString() << repairIndex;
     for (const QString &field : StageStore::searchFields(Stage::Repair))
         QTest::addRow("repair search in %s", qPrintable(field)) << int(Stage::Repair) << field << repairIndex;
+    QTest::newRow("return list") << int(Stage::Return) << QString() << QStringLiteral("流水记录_待返回");
+    QTest::newRow("return search by arrival") << int(Stage::Return) << QStringLiteral("客户发货日期")
+                                              << QStringLiteral("流水记录_待返回");
 }
 
 // A list of 100,000 waiting phones must neither visit the table nor sort.
@@ -202,7 +205,9 @@ void TestStageStore::listsAreReadFromTheStageIndexAlone()
     QFETCH(QString, field);
     QFETCH(QString, index);
     const StageStore::ListQuery query =
-        field.isEmpty() ? StageStore::waiting(Stage(stage)) : *StageStore::search(Stage(stage), field, QStringLiteral("1"));
+        field.isEmpty()                          ? StageStore::waiting(Stage(stage))
+        : field == QStringLiteral("客户发货日期") ? StageStore::arrivedBetween(Stage(stage), QDate(2024, 3, 5), QDate(2024, 3, 1))
+                                                 : *StageStore::search(Stage(stage), field, QStringLiteral("1"));
 
     QSqlQuery plan = Sql::exec(QStringLiteral("explain query plan ") + query.statement, query.values);
     QStringList steps;
