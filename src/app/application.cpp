@@ -1,25 +1,31 @@
 #include "application.h"
 
 #include "generalerror.h"
+#include "platform/dateeditkeys.h"
+#include "platform/programstyle.h"
 #include "platform/sql.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QLibraryInfo>
-#include <QStyle>
-#include <QStyleFactory>
 #include <QTranslator>
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // The name only: a display name would be appended to every window title.
     setApplicationName(QStringLiteral("手机厂Brenvik"));
-    setApplicationDisplayName(QStringLiteral("手机厂Brenvik"));
+    setDesktopFileName(QStringLiteral("brenvik"));
     applyLook();
+    DateEditKeys::install();
 }
 
 void Application::applyLook()
 {
-    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    setWindowIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    setStyle(new ProgramStyle);
+    // One icon set for the toolbar whatever the desktop uses; icons it lacks fall back to
+    // the style's own.
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    setWindowIcon(programIcon());
     // Dates, the clock and Qt's own texts speak Chinese whatever the desktop's language.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // The program's font names, mapped onto the CJK faces Debian ships.
@@ -27,12 +33,24 @@ void Application::applyLook()
     QFont::insertSubstitution(QStringLiteral("楷体_GB2312"), QStringLiteral("AR PL UKai CN"));
     QFont::insertSubstitution(QStringLiteral("华文行楷"), QStringLiteral("AR PL UKai CN"));
     QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    // Characters beyond the basic plane (𠀀 and the rest of the CJK extensions) are in
+    // none of the faces above: the Hanazono faces draw them.
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("HanaMinA"),
+                      QStringLiteral("HanaMinB")});
     font.setPointSize(10);
     setFont(font);
     auto *translator = new QTranslator(this);
     if (translator->load(QLocale(), QStringLiteral("qtbase"),
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(translator);
+}
+
+QIcon Application::programIcon()
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/brenvik-48.png"));
+    icon.addFile(QStringLiteral(":/icons/brenvik-256.png"));
+    return icon;
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

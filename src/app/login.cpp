@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +38,9 @@ Tloginform::Tloginform(QWidget *parent)
     m_operator->setObjectName(QStringLiteral("cbusername"));
     m_operator->setEditable(true);
     m_operator->setInsertPolicy(QComboBox::NoInsert);
+    // Matching numbers are offered below the box, not typed into it: a completed number
+    // would move on to the password before the clerk has typed it.
+    m_operator->completer()->setCompletionMode(QCompleter::PopupCompletion);
     m_name->setObjectName(QStringLiteral("Edit1"));
     m_name->setReadOnly(true);
     m_name->setFocusPolicy(Qt::NoFocus);
@@ -89,10 +93,13 @@ void Tloginform::load()
     m_name->setText(LoginStore::operatorName(m_operator->currentText()));
 }
 
+// A number typed key by key moves on only once it is an operator's: every key moving on would
+// leave a part of a number behind. A choice from the list is one at once.
 void Tloginform::operatorChanged(const QString &text)
 {
     m_name->setText(LoginStore::operatorName(text));
-    m_password->setFocus();
+    if (selectedOperator() >= 0)
+        m_password->setFocus();
 }
 
 // Leaving the drop-down towards the password box with a number that is no operator's.

@@ -92,6 +92,9 @@ TMAIN::TMAIN(QWidget *parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(this
     setObjectName(QStringLiteral("MAIN"));
     m_mdiArea->setObjectName(QStringLiteral("MdiArea"));
     m_mdiArea->setAccessibleName(QStringLiteral("工作区"));
+    // A child window larger than the work area can still be reached in full.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdiArea);
     createMenus();
     createToolBar();
@@ -282,6 +285,10 @@ QWidget *TMAIN::openChild(const QString &caption, const ChildFactory &factory)
     window->show();
     if (child->testAttribute(Qt::WA_Resized))
         window->resize(wanted + window->size() - child->size());
+    // A window opens within the work area, down to its own least size: its bottom buttons
+    // stay in sight on a small screen.
+    if (isVisible())
+        window->resize(window->size().boundedTo(m_mdiArea->viewport()->size()).expandedTo(window->minimumSizeHint()));
     return child;
 }
 

@@ -38,8 +38,12 @@ int run(QApplication &app, const std::function<void(TMAIN &)> &registerWindows)
     if (login.exec() != QDialog::Accepted)
         return 0;
     mainWindow.applyLogin(Session::currentOperator(), LoginStore::permissionsOf(Session::currentOperator()));
-    // Without a window manager "maximised" means nothing; fill the screen anyway.
-    mainWindow.setGeometry(mainWindow.screen()->availableGeometry());
+    // Restored from maximised, the window stands in the middle of the screen, title bar and
+    // all, a little smaller than the screen.
+    const QRect screen = mainWindow.screen()->availableGeometry();
+    QRect restored(QPoint(), screen.size() * 0.85);
+    restored.moveCenter(screen.center());
+    mainWindow.setGeometry(restored);
     mainWindow.showMaximized();
     return app.exec();
 }

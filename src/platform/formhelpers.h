@@ -13,5 +13,7 @@ namespace Form {
 QLabel *captionFor(QWidget *control, const QString &caption, QWidget *parent = nullptr);
 // True for a key press of Return or Enter.
 bool isEnterKey(const QEvent *event);
+// A dialog's title bar offers the close box only: no minimise, no maximise, no help button.
+void closeBoxOnly(QWidget *dialog);
 
 } // namespace Form

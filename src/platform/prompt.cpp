@@ -1,9 +1,16 @@
 #include "prompt.h"
 
+#include "dateformat.h"
+#include "formhelpers.h"
+
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QQueue>
+#include <QTreeView>
 
 namespace Prompt {
 namespace {
@@ -52,10 +59,62 @@ std::optional<FileChoice> scriptedFile(Shown::Kind kind, const FileRequest &requ
     return script().files.isEmpty() ? std::nullopt : script().files.dequeue();
 }
 
+// Qt's file list names a folder in English and dates and sizes in the desktop's language;
+// the file dialogs show them in Chinese, dates in the program's date format.
+class FileListTexts : public QIdentityProxyModel {
+public:
+    enum Column { Name, Size, Type, Modified };
+
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() == Name)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const bool folder = files->isDir(source);
+        switch (index.column()) {
+        case Size:
+            return folder ? QString() : QLocale().formattedDataSize(files->size(source), 1,
+                                                                    QLocale::DataSizeTraditionalFormat);
+        case Type:
+            return folder ? QStringLiteral("文件夹") : QIdentityProxyModel::data(index, role);
+        case Modified: {
+            const QDateTime modified = files->lastModified(source);
+            return DateFormat::text(modified.date()) + QLatin1Char(' ')
+                   + modified.time().toString(QStringLiteral("HH:mm"));
+        }
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+};
+
+// The detail list's columns as wide as their texts; the name takes the rest.
+void fitFileColumns(QFileDialog &dialog)
+{
+    auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    QHeaderView *header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(FileListTexts::Name, QHeaderView::Stretch);
+    for (int column : {FileListTexts::Size, FileListTexts::Type, FileListTexts::Modified})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+}
+
 std::optional<FileChoice> fileDialog(QWidget *parent, const FileRequest &request,
                                      QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent, request.caption);
+    Form::closeBoxOnly(&dialog);
+    // Qt's own dialog on every desktop, so that it speaks Chinese throughout.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new FileListTexts(&dialog));
+    dialog.setViewMode(QFileDialog::Detail);
+    fitFileColumns(dialog);
+    dialog.resize(860, 500);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                        : QFileDialog::ExistingFile);
@@ -87,6 +146,7 @@ Answer message(QWidget *parent, const QString &text, const QString &caption, Ico
         return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
     }
     QMessageBox box(toQt(icon), caption, text, QMessageBox::NoButton, parent);
+    Form::closeBoxOnly(&box);
     switch (buttons) {
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -114,9 +174,14 @@ std::optional<QString> input(QWidget *parent, const QString &caption, const QStr
                                 value, {}};
         return script().inputs.isEmpty() ? std::nullopt : script().inputs.dequeue();
     }
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, caption, label, QLineEdit::Normal, value, &ok);
-    return ok ? std::optional<QString>(text) : std::nullopt;
+    QInputDialog dialog(parent);
+    Form::closeBoxOnly(&dialog);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(label);
+    dialog.setTextValue(value);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 std::optional<FileChoice> saveFile(QWidget *parent, const FileRequest &request)

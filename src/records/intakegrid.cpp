@@ -94,7 +94,25 @@ IntakeGrid::IntakeGrid(QWidget *parent) : QTableWidget(Rows, Columns, parent)
         number->setTextAlignment(Qt::AlignCenter);
         setItem(row, 0, number);
     }
+    fitRowNumbers();
     setCurrentCell(0, 1);
+}
+
+// The row-number column is as wide as the longest number needs in the font in use.
+void IntakeGrid::fitRowNumbers()
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex last = model()->index(Rows - 1, 0);
+    const int wanted = itemDelegate()->sizeHint(option, last).width() + 2 * frameWidth();
+    setColumnWidth(0, qMax(ColumnLooks[0].width, wanted));
+}
+
+void IntakeGrid::changeEvent(QEvent *event)
+{
+    QTableWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitRowNumbers();
 }
 
 QString IntakeGrid::cell(int row, int column) const

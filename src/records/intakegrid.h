@@ -22,7 +22,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void moveOnEnter();
+    void fitRowNumbers();
 };

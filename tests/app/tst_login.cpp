@@ -150,6 +150,38 @@ private slots:
         QVERIFY(attempt.dialog.result() != int(QDialog::Accepted));
     }
 
+    void typingAnOperatorNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("movesOn");
+        QTest::newRow("an operator's number") << "0003" << true;
+        QTest::newRow("the start of one") << "00" << false;
+        QTest::newRow("no operator's number") << "0009" << false;
+    }
+    // Key by key, as a clerk types: the box keeps every key until the text is an operator's.
+    void typingAnOperatorNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, movesOn);
+        ProgramFixture fixture;
+        addOperator(QStringLiteral("0003"), QString());
+        LoginAttempt attempt;
+        attempt.dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&attempt.dialog));
+        attempt.operatorBox()->setFocus();
+        attempt.operatorBox()->lineEdit()->selectAll();
+        QTest::keyClicks(attempt.operatorBox()->lineEdit(), typed);
+        QCOMPARE(attempt.operatorBox()->currentText(), typed);
+        QVERIFY(Prompt::Script::messages().isEmpty());
+        QCOMPARE(attempt.password()->hasFocus(), movesOn);
+        QCOMPARE(attempt.operatorBox()->hasFocus(), !movesOn);
+        if (movesOn) {
+            QCOMPARE(attempt.operatorBox()->currentIndex(), 1);
+            QCOMPARE(attempt.dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"))->text(),
+                     QStringLiteral("员工0003"));
+        }
+    }
+
     void leavingTheDropDown_data()
     {
         QTest::addColumn<QString>("typed");
@@ -167,8 +199,10 @@ private slots:
         attempt.dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&attempt.dialog));
         attempt.operatorBox()->setFocus();
-        // Every change of the text moves on to the password box.
         attempt.operatorBox()->setEditText(typed);
+        // Tab towards the password box, as a clerk leaves a number that did not move on.
+        if (attempt.operatorBox()->hasFocus())
+            QTest::keyClick(attempt.operatorBox()->lineEdit(), Qt::Key_Tab);
         QCOMPARE(Prompt::Script::messages().contains(QStringLiteral("不存在的用户！")), refused);
         if (refused) {
             QVERIFY(attempt.operatorBox()->hasFocus());

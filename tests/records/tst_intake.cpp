@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -300,6 +301,25 @@ private slots:
         QCOMPARE(grid->currentColumn(), 1);
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(grid->currentColumn(), 2);
+    }
+
+    // The last row number, 1000, is shown whole, also in a larger font.
+    void rowNumbersShowFourDigits_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("the program's size") << 10;
+        QTest::newRow("a larger font") << 16;
+    }
+    void rowNumbersShowFourDigits()
+    {
+        QFETCH(int, pointSize);
+        IntakeGrid grid;
+        QFont font = grid.font();
+        font.setPointSize(pointSize);
+        grid.setFont(font);
+        const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+        QCOMPARE(grid.item(IntakeGrid::Rows - 1, 0)->text(), QStringLiteral("1000"));
+        QVERIFY(grid.columnWidth(0) >= QFontMetrics(font).horizontalAdvance(QStringLiteral("1000")) + 2 * margin);
     }
 
     // Without an open editor, Delete and Backspace empty the current cell, so that a row
