@@ -17,7 +17,7 @@ namespace {
 
 const QString ContentsPage = QStringLiteral("index.html");
 
-const QHash<QString, QString> &pages()
+const QHash<QString, QString> &windowPages()
 {
     static const QHash<QString, QString> map = {
         {QStringLiteral("Tjieji"), QStringLiteral("jieji.html")},
@@ -41,7 +41,15 @@ const QHash<QString, QString> &pages()
 
 QString folder() { return ProgramFolder::filePath(QStringLiteral("help")); }
 
-QString pageFor(const QString &windowClass) { return pages().value(windowClass, ContentsPage); }
+QString pageFor(const QString &windowClass) { return windowPages().value(windowClass, ContentsPage); }
+
+QStringList pages()
+{
+    QStringList all = windowPages().values();
+    all.sort();
+    all.prepend(ContentsPage);
+    return all;
+}
 
 bool open(const QString &page)
 {

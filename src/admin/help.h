@@ -3,6 +3,7 @@
 // opened by the desktop's handler for web pages. Without the guide nothing happens.
 
 #include <QString>
+#include <QStringList>
 
 class TMAIN;
 
@@ -12,6 +13,8 @@ QString folder();
 // The guide's page about the window of class `windowClass`; the contents page for any
 // other class.
 QString pageFor(const QString &windowClass);
+// Every page the program opens: the contents page and the windows' pages.
+QStringList pages();
 // Opens a page of the guide; false, doing nothing, when the page is not there.
 bool open(const QString &page);
 // "帮助" and "系统帮助" open the contents page; F1 opens the page of the active child

@@ -51,7 +51,7 @@ Txiugaimima::Txiugaimima(QWidget *parent)
     layout->addWidget(group);
     layout->addLayout(buttons);
     layout->addStretch();
-    resize(340, 240);
+    resize(340, 200);
 
     connect(confirm, &QPushButton::clicked, this, &Txiugaimima::change);
     connect(quit, &QPushButton::clicked, this, [this] { AdminForm::closeWindow(this); });
