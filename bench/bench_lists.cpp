@@ -1,7 +1,8 @@
 // Times the data grid and the check list on a database of 1,000,000 service records.
-// Run by hand: bench_lists [records]   (default 1,000,000; about 20% not yet picked up)
-// Goals: grid first rows < 300 ms, footer < 1 s, title-click sort < 2 s, memory < 200 MB,
-// check list of 100,000 rows < 1 s.
+// Run by hand: bench_lists [records | database]   (default 1,000,000 records in a fresh
+// database; or a database file made by bench_makedb)
+// Goals: grid first rows < 300 ms, footer < 1 s, title-click sort < 2 s, any row shown
+// (jump, scroll, find) < 200 ms, memory < 150 MB, check list of 100,000 rows < 1 s.
 
 #include "benchdb.h"
 #include "app/dm1frm.h"
@@ -12,6 +13,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -20,47 +23,6 @@
 namespace {
 
 QTextStream out(stdout);
-
-// The history query's 37 columns.
-QList<GridColumn> historyColumns()
-{
-    const struct {
-        const char *field;
-        GridColumn::Kind kind;
-        int width;
-    } fields[] = {
-        {"编号", GridColumn::Text, 80},         {"串码", GridColumn::Text, 100},
-        {"型号", GridColumn::Text, 70},         {"配件", GridColumn::Text, 70},
-        {"颜色", GridColumn::Text, 40},         {"价格", GridColumn::Number, 60},
-        {"顾客名称", GridColumn::Text, 60},     {"电话", GridColumn::Text, 100},
-        {"故障现象", GridColumn::Text, 70},     {"处理意见", GridColumn::Text, 70},
-        {"客户要求", GridColumn::Text, 80},     {"客户发货日期", GridColumn::Date, 80},
-        {"接机日期", GridColumn::Date, 80},     {"接机经手人", GridColumn::Text, 70},
-        {"接机备注", GridColumn::Text, 80},     {"已检测", GridColumn::YesNo, 80},
-        {"维修价格", GridColumn::Number, 60},   {"检测日期", GridColumn::Date, 80},
-        {"检测经手人", GridColumn::Text, 70},   {"检测备注", GridColumn::Text, 70},
-        {"已维修", GridColumn::YesNo, 50},      {"退货", GridColumn::YesNo, 50},
-        {"维修工程师", GridColumn::Text, 80},   {"维修日期", GridColumn::Date, 80},
-        {"维修经手人", GridColumn::Text, 70},   {"维修备注", GridColumn::Text, 80},
-        {"已换机", GridColumn::YesNo, 45},      {"新串码", GridColumn::Text, 100},
-        {"新型号", GridColumn::Text, 60},       {"新颜色", GridColumn::Text, 50},
-        {"新配件", GridColumn::Text, 65},       {"新价格", GridColumn::Number, 60},
-        {"已返回", GridColumn::YesNo, 50},      {"返回日期", GridColumn::Date, 80},
-        {"快递单号", GridColumn::Text, 80},     {"返回经手人", GridColumn::Text, 70},
-        {"返回备注", GridColumn::Text, 80},
-    };
-    QList<GridColumn> columns;
-    for (const auto &field : fields) {
-        columns << GridColumn(QString::fromUtf8(field.field), field.kind)
-                       .sized(field.width)
-                       .aligned(Qt::AlignCenter);
-    }
-    columns[1] = columns[1].footerLabel(QStringLiteral("合计数量"));
-    columns[2] = columns[2].footerCount();
-    columns[15] = columns[15].footerLabel(QStringLiteral("合计维修价格"));
-    columns[16] = columns[16].footerSum();
-    return columns;
-}
 
 QList<GridColumn> pickUpColumns()
 {
@@ -145,13 +107,29 @@ void gridFigures(DataGrid &grid)
            timedWithPaint(grid, [&] { grid.sortByColumn(4, true); }));
     out << "memory with the grid: " << memory() << "\n";
     grid.setQuery(history);
-    const QString last = QStringLiteral("%1").arg(grid.rowCount(), 10, 10, QLatin1Char('0'));
-    report(QStringLiteral("grid, history: find a text in no row (reads every row)"),
+    grid.footerTexts();
+    const int rows = grid.rowCount();
+    report(QStringLiteral("grid, history: jump to the last row"),
+           timedWithPaint(grid, [&] { grid.setCurrentRow(rows - 1); }));
+    out << "  last row: " << grid.currentValue(QStringLiteral("编号")).toString() << "\n";
+    report(QStringLiteral("grid, history: jump to the middle"),
+           timedWithPaint(grid, [&] { grid.setCurrentRow(rows / 2); }));
+    QScrollBar *scroll = grid.view()->verticalScrollBar();
+    report(QStringLiteral("grid, history: scroll a page down in the middle"),
+           timedWithPaint(grid, [&] { scroll->setValue(scroll->value() + scroll->pageStep()); }));
+    report(QStringLiteral("grid, history: drag the scroll bar to 3/4"),
+           timedWithPaint(grid, [&] { scroll->setValue(scroll->maximum() / 4 * 3); }));
+    grid.sortByColumn(12);
+    report(QStringLiteral("grid, history sorted by 接机日期: jump to the last row"),
+           timedWithPaint(grid, [&] { grid.setCurrentRow(rows - 1); }));
+    grid.setQuery(history);
+    const QString last = QStringLiteral("%1").arg(rows, 10, 10, QLatin1Char('0'));
+    report(QStringLiteral("grid, history: find a text in no row, every column"),
            timed([&] { grid.find(GridSearch{QStringLiteral("无此内容"), -1, false}); }));
-    report(QStringLiteral("grid, history: find the last record (fetches every row to show it)"),
-           timed([&] { grid.find(GridSearch{last, 0, true}); }));
-    out << "  current row after find: " << grid.currentRow() << ", fetched " << grid.loadedRowCount()
-        << "; memory: " << memory() << "\n";
+    report(QStringLiteral("grid, history: find the last record by 编号"),
+           timedWithPaint(grid, [&] { grid.find(GridSearch{last, 0, true}); }));
+    out << "  current row after find: " << grid.currentRow() << ", rows in memory "
+        << grid.loadedRowCount() << "; memory: " << memory() << "\n";
     report(QStringLiteral("grid, pick-up statement (not picked up, order by 接机日期): first rows shown"),
            timedWithPaint(grid, [&] {
                grid.setQuery(QStringLiteral("select * from 流水记录 where 退货=0 and 已检测=0 order by 接机日期"));
@@ -171,9 +149,13 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int records = BenchDb::recordsWanted(argc, argv);
     QTemporaryDir dir;
-    out << "filled " << records << " records: " << BenchDb::openFilled(dir.path(), records) << " ms\n";
+    if (argc > 1 && QFile::exists(QString::fromLocal8Bit(argv[1]))) {
+        BenchDb::openExisting(QString::fromLocal8Bit(argv[1]));
+    } else {
+        const int records = BenchDb::recordsWanted(argc, argv);
+        out << "filled " << records << " records: " << BenchDb::openFilled(dir.path(), records) << " ms\n";
+    }
     out << "memory before the lists: " << memory() << "\n";
 
     {
@@ -199,11 +181,12 @@ int main(int argc, char *argv[])
 
     {
         DataGrid grid;
-        grid.setColumns(historyColumns());
+        grid.setColumns(BenchDb::historyColumns());
         grid.resize(1200, 700);
         grid.show();
         QApplication::processEvents();
         gridFigures(grid);
     }
+    out << "peak memory of the run: " << memory() << "\n";
     return 0;
 }

@@ -57,6 +57,52 @@ double openFilled(const QString &dir, int records)
     return timer.nsecsElapsed() / 1e6;
 }
 
+void openExisting(const QString &path)
+{
+    if (!DataModule::open(path))
+        qFatal("cannot open %s", qPrintable(path));
+}
+
+QList<GridColumn> historyColumns()
+{
+    const struct {
+        const char *field;
+        GridColumn::Kind kind;
+        int width;
+    } fields[] = {
+        {"编号", GridColumn::Text, 80},         {"串码", GridColumn::Text, 100},
+        {"型号", GridColumn::Text, 70},         {"配件", GridColumn::Text, 70},
+        {"颜色", GridColumn::Text, 40},         {"价格", GridColumn::Number, 60},
+        {"顾客名称", GridColumn::Text, 60},     {"电话", GridColumn::Text, 100},
+        {"故障现象", GridColumn::Text, 70},     {"处理意见", GridColumn::Text, 70},
+        {"客户要求", GridColumn::Text, 80},     {"客户发货日期", GridColumn::Date, 80},
+        {"接机日期", GridColumn::Date, 80},     {"接机经手人", GridColumn::Text, 70},
+        {"接机备注", GridColumn::Text, 80},     {"已检测", GridColumn::YesNo, 80},
+        {"维修价格", GridColumn::Number, 60},   {"检测日期", GridColumn::Date, 80},
+        {"检测经手人", GridColumn::Text, 70},   {"检测备注", GridColumn::Text, 70},
+        {"已维修", GridColumn::YesNo, 50},      {"退货", GridColumn::YesNo, 50},
+        {"维修工程师", GridColumn::Text, 80},   {"维修日期", GridColumn::Date, 80},
+        {"维修经手人", GridColumn::Text, 70},   {"维修备注", GridColumn::Text, 80},
+        {"已换机", GridColumn::YesNo, 45},      {"新串码", GridColumn::Text, 100},
+        {"新型号", GridColumn::Text, 60},       {"新颜色", GridColumn::Text, 50},
+        {"新配件", GridColumn::Text, 65},       {"新价格", GridColumn::Number, 60},
+        {"已返回", GridColumn::YesNo, 50},      {"返回日期", GridColumn::Date, 80},
+        {"快递单号", GridColumn::Text, 80},     {"返回经手人", GridColumn::Text, 70},
+        {"返回备注", GridColumn::Text, 80},
+    };
+    QList<GridColumn> columns;
+    for (const auto &field : fields) {
+        columns << GridColumn(QString::fromUtf8(field.field), field.kind)
+                       .sized(field.width)
+                       .aligned(Qt::AlignCenter);
+    }
+    columns[1] = columns[1].footerLabel(QStringLiteral("合计数量"));
+    columns[2] = columns[2].footerCount();
+    columns[15] = columns[15].footerLabel(QStringLiteral("合计维修价格"));
+    columns[16] = columns[16].footerSum();
+    return columns;
+}
+
 int recordsWanted(int argc, char *argv[])
 {
     return argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;

@@ -1,6 +1,9 @@
 #pragma once
 // Large databases for the benchmarks.
 
+#include "platform/gridcolumn.h"
+
+#include <QList>
 #include <QString>
 
 namespace BenchDb {
@@ -16,5 +19,9 @@ void fillServiceRecords(int rows);
 double openFilled(const QString &dir, int records);
 // The number of records a benchmark asks for: its first argument, or 1,000,000.
 int recordsWanted(int argc, char *argv[]);
+// Opens the database file `path` (made by bench_makedb) as the program's connection.
+void openExisting(const QString &path);
+// The history query's 37 columns, with its footers.
+QList<GridColumn> historyColumns();
 
 } // namespace BenchDb

@@ -4,6 +4,8 @@
 #include "gridcolumn.h"
 #include "sql.h"
 
+#include <QLocale>
+
 GridQuery::GridQuery(const QString &statement, const QVariantList &values)
     : m_statement(statement.trimmed()), m_values(values)
 {
@@ -75,7 +77,7 @@ int GridQuery::findRow(const QString &condition, const QVariantList &conditionVa
             if (!backwards)
                 break;
         }
-        if (progress && (row - first) % 4096 == 4095 && !progress(row - first + 1))
+        if (progress && (row - first) % 1024 == 1023 && !progress(row - first + 1))
             return -1;
     }
     return found;
@@ -83,17 +85,36 @@ int GridQuery::findRow(const QString &condition, const QVariantList &conditionVa
 
 namespace {
 
+QString quotedText(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("''"))
+        + QLatin1Char('\'');
+}
+
+// A CASE choosing the name of `number` (1 to count) among the locale's `name(number)`.
+template <typename Name>
+QString names(const QString &number, int count, Name name)
+{
+    QString out = QStringLiteral("CASE ") + number;
+    for (int i = 1; i <= count; ++i)
+        out += QStringLiteral(" WHEN %1 THEN %2").arg(i).arg(quotedText(name(i)));
+    return out + QStringLiteral(" END");
+}
+
 // The program's date format as an SQL expression over a stored yyyy-MM-dd text `field`;
-// empty when the format has parts SQL cannot write (names of months or days).
+// empty when the format has parts it cannot write.
 QString dateText(const QString &field)
 {
+    const QLocale locale;
+    const QString month = QStringLiteral("CAST(substr(%1, 6, 2) AS INTEGER)").arg(field);
+    // strftime counts the days of the week from Sunday as 0, QLocale from Monday as 1.
+    const QString weekday = QStringLiteral("(CAST(strftime('%w', %1) AS INTEGER) + 6) % 7 + 1").arg(field);
     const QString pattern = DateFormat::pattern();
     QStringList parts;
     QString literal;
     const auto flushLiteral = [&] {
         if (!literal.isEmpty())
-            parts << QLatin1Char('\'') + QString(literal).replace(QLatin1Char('\''), QLatin1String("''"))
-                         + QLatin1Char('\'');
+            parts << quotedText(literal);
         literal.clear();
     };
     for (qsizetype i = 0; i < pattern.size();) {
@@ -121,7 +142,15 @@ QString dateText(const QString &field)
         else if (token == QLatin1String("MM"))
             parts << QStringLiteral("substr(%1, 6, 2)").arg(field);
         else if (token == QLatin1String("M"))
-            parts << QStringLiteral("CAST(substr(%1, 6, 2) AS INTEGER)").arg(field);
+            parts << month;
+        else if (token == QLatin1String("MMM") || token == QLatin1String("MMMM"))
+            parts << names(month, 12, [&](int i) {
+                return locale.monthName(i, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            });
+        else if (token == QLatin1String("ddd") || token == QLatin1String("dddd"))
+            parts << names(weekday, 7, [&](int i) {
+                return locale.dayName(i, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            });
         else if (token == QLatin1String("dd"))
             parts << QStringLiteral("substr(%1, 9, 2)").arg(field);
         else if (token == QLatin1String("d"))

@@ -2,14 +2,18 @@
 #include "fixture.h"
 #include "platform/datagrid.h"
 #include "platform/prompt.h"
+#include "platform/taskprogress.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -30,7 +34,33 @@ QJsonArray xlsRows(const QString &path)
     return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
 }
 
+// Every sheet of an .xls file as read by xlrd: its rows' first two cells.
+QJsonArray xlsSheets(const QString &path)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import json, sys, xlrd\n"
+                                 "book = xlrd.open_workbook(sys.argv[1])\n"
+                                 "print(json.dumps([[sheet.row_values(r)[:2] for r in range(sheet.nrows)]\n"
+                                 "                  for sheet in book.sheets()]))"),
+                  path});
+    if (!reader.waitForFinished(120000) || reader.exitCode() != 0)
+        qWarning("xlrd: %s", reader.readAllStandardError().constData());
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+}
+
 QJsonArray row(const QVariantList &cells) { return QJsonArray::fromVariantList(cells); }
+
+// Records 0000000001 to <count>, 维修价格 = number mod 10.
+void addRecords(int count)
+{
+    ProgramFixture::exec(QStringLiteral(
+                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                             "insert into 流水记录(编号, 型号, 维修价格) "
+                             "select printf('%010d', i), 'M' || (i % 7), i % 10 from n"),
+                         {count});
+}
 
 void addRecord(const QString &number, const QString &model, double price)
 {
@@ -173,6 +203,61 @@ private slots:
         QCOMPARE(Prompt::Script::messages(), QStringList({success}));
         QCOMPARE(f.files(), QStringList({"report.xls"}));
         QCOMPARE(xlsRows(f.path(QStringLiteral("report.xls"))).size(), 3);
+    }
+
+    void listLongerThanASheetGoesOnFurtherSheets()
+    {
+        Fixture f;
+        const int records = 70000;
+        addRecords(records);
+        f.grid.setQuery(QStringLiteral("select * from 流水记录"));
+        f.grid.sortByColumn(0);
+        f.grid.sortByColumn(0);
+        f.save(QStringLiteral("long"), 4);
+        QCOMPARE(Prompt::Script::messages(), QStringList({success}));
+        const QJsonArray sheets = xlsSheets(f.path(QStringLiteral("long.xls")));
+        QCOMPARE(sheets.size(), 2);
+        // Every record once, in the grid's order (编号 descending), each sheet under the
+        // title row, the footer last.
+        int next = records;
+        for (const QJsonValue &sheet : sheets) {
+            const QJsonArray rows = sheet.toArray();
+            QCOMPARE(rows.at(0).toArray(), row({"单据编号", "型号"}));
+            for (int r = 1; r < rows.size() && next > 0; ++r, --next) {
+                if (rows.at(r)[0].toString() != QStringLiteral("%1").arg(next, 10, 10, QLatin1Char('0')))
+                    QFAIL(qPrintable(QStringLiteral("row %1 is not record %2").arg(r).arg(next)));
+            }
+        }
+        QCOMPARE(next, 0);
+        QCOMPARE(sheets.at(0).toArray().size(), 65536);
+        const QJsonArray last = sheets.at(1).toArray();
+        QCOMPARE(last.size(), 1 + (records - 65535) + 1);
+        QCOMPARE(last.last().toArray(), row({"", double(records)}));
+    }
+
+    void cancelledExportLeavesNoFile()
+    {
+        Fixture f;
+        addRecords(30000);
+        f.grid.setQuery(QStringLiteral("select * from 流水记录"));
+        // The progress dialog exists from the start; its cancel button is pressed at the
+        // first look the export lets the events have.
+        bool pressed = false;
+        QTimer::singleShot(0, [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (auto *progress = qobject_cast<QProgressDialog *>(window);
+                    progress && progress->objectName() == QLatin1String(TaskProgress::objectName)) {
+                    progress->cancel();
+                    pressed = true;
+                }
+            }
+        });
+        Prompt::Script::answerFile(Prompt::FileChoice{f.path(QStringLiteral("cancelled")), 4});
+        QCOMPARE(f.exporter.save(nullptr, f.grid, QStringLiteral("详细记录")),
+                 GridExporter::Outcome::Cancelled);
+        QVERIFY(pressed);
+        QVERIFY(f.files().isEmpty());
+        QVERIFY(Prompt::Script::messages().isEmpty());
     }
 
     void cancelWritesNothingAndSaysNothing()

@@ -7,6 +7,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -303,6 +305,134 @@ private slots:
         grid.setCurrentRow(start);
         QCOMPARE(grid.find(GridSearch{text, column, whole}, backwards), found >= 0);
         QCOMPARE(grid.currentRow(), found >= 0 ? found : start);
+    }
+
+    void jumpToTheLastRowShowsItsValues()
+    {
+        ProgramFixture fixture;
+        addRecords(3000);
+        DataGrid grid;
+        grid.setColumns(recordColumns());
+        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        grid.resize(700, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QCOMPARE(grid.view()->model()->rowCount(), 3000);
+        grid.setCurrentRow(2999);
+        QCOMPARE(grid.currentRow(), 2999);
+        QCOMPARE(grid.currentValue(QStringLiteral("编号")).toString(), QStringLiteral("3000"));
+        QCOMPARE(grid.view()->model()->index(2999, 0).data().toString(), QStringLiteral("3000"));
+        QCOMPARE(grid.view()->model()->index(2998, 3).data().toString(), QStringLiteral("1499.5"));
+        QVERIFY(grid.view()->viewport()->rect().contains(
+            grid.view()->visualRect(grid.view()->model()->index(2999, 0)).center()));
+        // Only the pages around what was shown are read.
+        QVERIFY2(grid.loadedRowCount() <= 3 * 256, qPrintable(QString::number(grid.loadedRowCount())));
+
+        // The same in the other order, and in the middle.
+        grid.sortByColumn(0);
+        grid.sortByColumn(0);
+        grid.setCurrentRow(2999);
+        QCOMPARE(grid.currentValue(QStringLiteral("编号")).toString(), QStringLiteral("0001"));
+        grid.setCurrentRow(1500);
+        QCOMPARE(grid.view()->model()->index(1500, 0).data().toString(), QStringLiteral("1500"));
+    }
+
+    void gridKeepsNoStatementOpen()
+    {
+        // A statement left open between page reads would make SQLite refuse a backup.
+        ProgramFixture fixture;
+        addRecords(1000);
+        DataGrid grid;
+        grid.setColumns(recordColumns());
+        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        grid.setCurrentRow(600);
+        QCOMPARE(grid.currentValue(QStringLiteral("编号")).toString(), QStringLiteral("0601"));
+        const QString copy = QDir(fixture.folder()).filePath(QStringLiteral("copy.db"));
+        Sql::exec(QStringLiteral("vacuum into ?"), {copy});
+        QVERIFY(QFile::exists(copy));
+    }
+
+    void findMovesToARowNeverRead()
+    {
+        ProgramFixture fixture;
+        addRecords(3000);
+        DataGrid grid;
+        grid.setColumns(recordColumns());
+        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        grid.resize(700, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(grid.find(GridSearch{QStringLiteral("2900"), 0, true}));
+        QCOMPARE(grid.currentRow(), 2899);
+        QCOMPARE(grid.view()->model()->index(2899, 0).data().toString(), QStringLiteral("2900"));
+        QVERIFY2(grid.loadedRowCount() <= 3 * 256, qPrintable(QString::number(grid.loadedRowCount())));
+        QVERIFY(grid.find(GridSearch{QStringLiteral("0002"), 0, true}, true));
+        QCOMPARE(grid.currentRow(), 1);
+
+        // Cancelled from its progress, a search leaves the current row.
+        QVERIFY(!grid.find(GridSearch{QStringLiteral("3000"), 0, true}, false,
+                           [](qint64) { return false; }));
+        QCOMPARE(grid.currentRow(), 1);
+    }
+
+    void findTakesItsTextAsPlainCharacters_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("percent") << "A%B" << false << QStringList{"2"};
+        QTest::newRow("underscore") << "A_B" << false << QStringList{"3"};
+        QTest::newRow("backslash") << "A\\B" << false << QStringList{"5"};
+        QTest::newRow("percent alone") << "%" << false << QStringList{"2"};
+        QTest::newRow("whole value") << "ab" << true << QStringList{"4"};
+        QTest::newRow("part") << "b" << false << QStringList{"1", "2", "3", "4", "5"};
+    }
+    void findTakesItsTextAsPlainCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, whole);
+        QFETCH(QStringList, found);
+        ProgramFixture fixture;
+        addRecord(QStringLiteral("0"), QStringLiteral("Z"), 0);
+        addRecord(QStringLiteral("1"), QStringLiteral("AxB"), 0);
+        addRecord(QStringLiteral("2"), QStringLiteral("A%B"), 0);
+        addRecord(QStringLiteral("3"), QStringLiteral("A_B"), 0);
+        addRecord(QStringLiteral("4"), QStringLiteral("AB"), 0);
+        addRecord(QStringLiteral("5"), QStringLiteral("A\\B"), 0);
+        DataGrid grid;
+        grid.setColumns(recordColumns());
+        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        QStringList numbers;
+        while (grid.find(GridSearch{text, 1, whole}))
+            numbers << grid.currentValue(QStringLiteral("编号")).toString();
+        QCOMPARE(numbers, found);
+    }
+
+    void findComparesTheShownText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("found");
+        QTest::newRow("date as shown") << DateFormat::text(QDate(2024, 3, 5)) << 4 << 2;
+        QTest::newRow("date as stored is not shown") << "2024-03-05" << 4 << -1;
+        QTest::newRow("yes") << "是" << 2 << 1;
+        QTest::newRow("no") << "否" << 2 << 2;
+        QTest::newRow("whole number without .0") << "12" << 3 << 1;
+    }
+    void findComparesTheShownText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, column);
+        QFETCH(int, found);
+        ProgramFixture fixture;
+        addRecord(QStringLiteral("1"), QStringLiteral("A"), 0, false, QStringLiteral("2023-01-01"));
+        addRecord(QStringLiteral("2"), QStringLiteral("A"), 12, true, QStringLiteral("2023-01-01"));
+        addRecord(QStringLiteral("3"), QStringLiteral("A"), 3, false, QStringLiteral("2024-03-05"));
+        DataGrid grid;
+        grid.setColumns(recordColumns());
+        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        QCOMPARE(grid.find(GridSearch{text, column, true}), found >= 0);
+        QCOMPARE(grid.currentRow(), found >= 0 ? found : 0);
     }
 
     void findDialogMovesCurrentRowOrSaysNotFound()
