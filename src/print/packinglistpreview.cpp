@@ -185,6 +185,7 @@ void PackingListPreview::preview(QWidget *parent, const PackingList &list)
         return;
     }
     PackingListPreview window(list, parent);
+    window.setWindowState(Qt::WindowMaximized);
     window.exec();
 }
 
