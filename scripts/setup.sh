@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
   libsqlite3-dev libgsf-1-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei
-  python3 python3-xlrd
+  python3 python3-xlrd poppler-utils
 )
 
 missing=()
