@@ -119,3 +119,23 @@ QWidget *CheckListWindow::frameWindow()
 }
 
 void CheckListWindow::closeWindow() { frameWindow()->close(); }
+
+namespace ListColumns {
+
+GridColumn text(const char *field, int width, const char *title)
+{
+    const GridColumn column = GridColumn(QString::fromUtf8(field)).sized(width);
+    return title ? column.titled(QString::fromUtf8(title)) : column;
+}
+
+GridColumn date(const char *field, const char *title)
+{
+    return GridColumn(QString::fromUtf8(field), GridColumn::Date).titled(QString::fromUtf8(title)).sized(80);
+}
+
+GridColumn number(const char *field)
+{
+    return GridColumn(QString::fromUtf8(field), GridColumn::Number).aligned(Qt::AlignRight | Qt::AlignVCenter).sized(65);
+}
+
+} // namespace ListColumns

@@ -23,18 +23,7 @@ constexpr int newSerialCell = 20;
 
 QList<GridColumn> listColumns()
 {
-    const auto text = [](const char *field, int width, const char *title = nullptr) {
-        GridColumn column = GridColumn(QString::fromUtf8(field)).sized(width);
-        return title ? column.titled(QString::fromUtf8(title)) : column;
-    };
-    const auto date = [](const char *field, const char *title) {
-        return GridColumn(QString::fromUtf8(field), GridColumn::Date).titled(QString::fromUtf8(title)).sized(80);
-    };
-    const auto number = [](const char *field) {
-        return GridColumn(QString::fromUtf8(field), GridColumn::Number)
-            .aligned(Qt::AlignRight | Qt::AlignVCenter)
-            .sized(65);
-    };
+    using namespace ListColumns;
     return {
         text("编号", 100, "单据编号"), text("串码", 125), text("型号", 75), text("配件", 80), text("颜色", 50),
         number("价格"), text("顾客名称", 110), text("电话", 105), text("故障现象", 90), text("处理意见", 80),

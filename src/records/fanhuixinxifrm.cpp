@@ -1,6 +1,7 @@
 #include "fanhuixinxifrm.h"
 
 #include "platform/dateformat.h"
+#include "platform/enterchain.h"
 #include "platform/formhelpers.h"
 
 #include <QDateEdit>
@@ -47,9 +48,7 @@ Tfanhuixinxi::Tfanhuixinxi(QWidget *parent)
     layout->addLayout(buttons);
     setMinimumWidth(360);
 
-    for (QWidget *entry : {static_cast<QWidget *>(m_date), static_cast<QWidget *>(m_waybill),
-                           static_cast<QWidget *>(m_remark)})
-        entry->installEventFilter(this);
+    new EnterChain({m_date, m_waybill, m_remark, m_confirm}, this);
     connect(m_confirm, &QPushButton::clicked, this, [this] {
         m_confirmed = true;
         accept();
@@ -71,23 +70,4 @@ void Tfanhuixinxi::showEvent(QShowEvent *event)
     m_waybill->clear();
     m_remark->clear();
     m_date->setFocus();
-}
-
-bool Tfanhuixinxi::eventFilter(QObject *watched, QEvent *event)
-{
-    if (Form::isEnterKey(event)) {
-        if (watched == m_date) {
-            m_waybill->setFocus();
-            return true;
-        }
-        if (watched == m_waybill) {
-            m_remark->setFocus();
-            return true;
-        }
-        if (watched == m_remark) {
-            m_confirm->setFocus();
-            return true;
-        }
-    }
-    return EntryDialog::eventFilter(watched, event);
 }
