@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -12,16 +13,35 @@
 
 class SqlError : public std::runtime_error {
 public:
-    explicit SqlError(const QString &message);
+    // A statement or a value the database refused, or the database itself unable to serve:
+    // busy with another program's write, read-only, its disk full, its file damaged.
+    enum class Kind { Statement, Database };
+
+    explicit SqlError(const QString &message, Kind kind = Kind::Statement);
+    // A failure SQLite reports with result code `code` and its own text, worded for the
+    // clerk by Sql::errorText.
+    static SqlError fromDatabase(int code, const QString &text);
+    static SqlError fromDatabase(const QSqlError &error);
+
     QString message() const { return m_message; }
+    Kind kind() const { return m_kind; }
 
 private:
     QString m_message;
+    Kind m_kind;
 };
 
 namespace Sql {
 
 QSqlDatabase connection();
+
+// The clerk's text for a failure SQLite reports with result code `code` and its own
+// `text`: for a busy or locked, read-only, full, damaged or unreadable database a Chinese
+// explanation with SQLite's text after it for the record; otherwise SQLite's text alone.
+QString errorText(int code, const QString &text);
+// Whether SQLite's result code `code` says the database cannot serve at all, rather than
+// refusing one statement or value.
+bool isDatabaseFault(int code);
 
 // Prepares, binds in order and runs; the query is positioned before its first row.
 QSqlQuery exec(const QString &statement, const QVariantList &values = {});
@@ -39,7 +59,9 @@ private:
     QSqlQuery m_query;
 };
 
-// Rolls back on destruction unless committed.
+// A write transaction: BEGIN IMMEDIATE takes the write lock at once, waiting out another
+// program's lock for the connection's busy timeout. Rolls back on destruction unless
+// committed.
 class Transaction {
 public:
     Transaction();
@@ -62,7 +84,11 @@ QDate date(const QVariant &value);
 QVariant dateValue(const QDate &date);
 QVariant yesNoValue(bool yes);
 
-// A number typed by the operator. Throws SqlError naming `what` when the text is no number.
+// An amount of money typed by the operator, the one rule of every price box: blanks around
+// it and full-width characters of a Chinese input method are taken as their plain forms
+// ("１２．５" is 12.5); it must then be a decimal number, negative allowed, of at most
+// 100,000,000 in magnitude and either 0 or at least 0.01 (one fen). Anything else throws
+// SqlError naming `what`. -0 reads as 0.
 double userNumber(const QString &text, const QString &what);
 // As userNumber, but an empty (or blank) text is 0.
 double userNumberOrZero(const QString &text, const QString &what);

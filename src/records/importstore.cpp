@@ -133,6 +133,9 @@ int insertRows(const XlsReader &reader, const QVector<int> &columns, const QStri
             record = record.isEmpty() ? RecordNumber::nextRecord() : RecordNumber::after(record);
             insert.exec(insertValues(row, columns, record, batch, operatorNumber, today));
         } catch (const SqlError &error) {
+            // A database that cannot serve (busy, full, read-only) is no fault of the row.
+            if (error.kind() == SqlError::Kind::Database)
+                throw SqlError(error.message() + QStringLiteral("\n本次导入已全部撤销，没有导入任何记录。"), error.kind());
             // The heading is the sheet's row 1, so data row 0 is row 2.
             throw SqlError(QStringLiteral("工作表第%1行无法导入：%2。\n本次导入已全部撤销，没有导入任何记录。")
                                .arg(index + 2)

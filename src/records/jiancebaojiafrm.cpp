@@ -1,7 +1,10 @@
 #include "jiancebaojiafrm.h"
 
 #include "platform/formhelpers.h"
+#include "platform/gridcolumn.h"
+#include "platform/priceedit.h"
 #include "platform/prompt.h"
+#include "platform/sql.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -9,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -28,8 +30,7 @@ Tjiancebaojia::Tjiancebaojia(QWidget *parent)
     m_fault->setObjectName(QStringLiteral("Edit1"));
     m_opinion->setObjectName(QStringLiteral("Edit2"));
     m_price->setObjectName(QStringLiteral("Edit3"));
-    // Digits, the point and the minus sign only; whether it is a number is checked on saving.
-    m_price->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), m_price));
+    PriceEdit::acceptPriceKeys(m_price);
     m_confirm->setObjectName(QStringLiteral("BitBtn1"));
     m_quit->setObjectName(QStringLiteral("BitBtn2"));
 
@@ -99,6 +100,15 @@ void Tjiancebaojia::confirm()
 {
     if (m_price->text().isEmpty()) {
         Prompt::message(this, QStringLiteral("请填写维修金额！"), QStringLiteral("提示"), Prompt::Icon::Error);
+        m_price->setFocus();
+        return;
+    }
+    // A price the save would refuse is refused here, where it can be corrected; a good one
+    // goes on as the list shows numbers ("１２．５" as 12.5).
+    try {
+        m_price->setText(GridColumn::numberText(Sql::userNumber(m_price->text(), QStringLiteral("维修价格"))));
+    } catch (const SqlError &error) {
+        Prompt::message(this, error.message(), QStringLiteral("提示"), Prompt::Icon::Error);
         m_price->setFocus();
         return;
     }

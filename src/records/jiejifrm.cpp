@@ -210,7 +210,13 @@ void Tjieji::save()
         });
     } catch (const SqlError &error) {
         Prompt::message(this, error.message(), QStringLiteral("手机厂Brenvik"), Prompt::Icon::None);
-        showNextRecordNumber();
+        // The label may show a number the failed save gave out; it is read again, unless
+        // the database is still too busy to answer.
+        try {
+            showNextRecordNumber();
+        } catch (const SqlError &) {
+            m_nextNumber->clear();
+        }
         return;
     }
     Prompt::message(this, QStringLiteral("售后接机信息录入成功！"), QStringLiteral("提示"), Prompt::Icon::Question);

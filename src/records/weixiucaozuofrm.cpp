@@ -6,6 +6,7 @@
 #include "platform/formhelpers.h"
 #include "platform/dateformat.h"
 #include "platform/gridcolumn.h"
+#include "platform/priceedit.h"
 #include "platform/prompt.h"
 #include "platform/refreshingcombobox.h"
 #include "platform/sql.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -95,9 +95,7 @@ Tweixiucaozuo::Tweixiucaozuo(QWidget *parent)
     m_exchangeFrame->setObjectName(QStringLiteral("GroupBox2"));
     m_newSerial->setObjectName(QStringLiteral("Edit16"));
     m_newPrice->setObjectName(QStringLiteral("Edit17"));
-    // Digits, the point and the minus sign only; whether it is a number is checked on saving.
-    m_newPrice->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.\\-]*")), m_newPrice));
+    PriceEdit::acceptPriceKeys(m_newPrice);
     m_sentBack->setObjectName(QStringLiteral("CheckBox1"));
     m_remark->setObjectName(QStringLiteral("Edit18"));
     m_date->setObjectName(QStringLiteral("DateTimePicker1"));

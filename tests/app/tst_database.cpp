@@ -74,32 +74,6 @@ private slots:
             QCOMPARE(Sql::number(row.value(i)), 0.0);
     }
 
-    void numbersTypedByTheOperator_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("valid");
-        QTest::addColumn<double>("value");
-        QTest::newRow("decimal") << "12.5" << true << 12.5;
-        QTest::newRow("negative") << "-3" << true << -3.0;
-        QTest::newRow("blanks around") << " 7 " << true << 7.0;
-        QTest::newRow("letters") << "abc" << false << 0.0;
-        QTest::newRow("number and letters") << "12元" << false << 0.0;
-        QTest::newRow("empty") << "" << false << 0.0;
-    }
-    void numbersTypedByTheOperator()
-    {
-        QFETCH(QString, typed);
-        QFETCH(bool, valid);
-        QFETCH(double, value);
-        try {
-            QCOMPARE(Sql::userNumber(typed, QStringLiteral("价格")), value);
-            QVERIFY(valid);
-        } catch (const SqlError &error) {
-            QVERIFY(!valid);
-            QVERIFY(error.message().contains(QStringLiteral("价格")));
-        }
-    }
-
     void textInANumberColumnIsRefused()
     {
         ProgramFixture fixture;

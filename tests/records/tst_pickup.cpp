@@ -470,9 +470,10 @@ void TestPickUp::failureInSecondRowRollsBackAll()
 {
     insertFour();
     ProgramFixture::exec(QStringLiteral("insert into 临时(编号) values ('9999999999')"));
+    // A price stored before prices had bounds: the dialog refuses such a price, the save too.
+    ProgramFixture::exec(QStringLiteral("update 流水记录 set 维修价格 = 1e308 where 编号 = '0000000002'"));
     openWindow();
     correctRow(0, QStringLiteral("屏碎"), QStringLiteral("换屏"), QStringLiteral("10"));
-    correctRow(1, QStringLiteral("进水"), QStringLiteral("烘干"), QStringLiteral("1.2.3"));
     for (int row : {0, 1, 2})
         list()->setTicked(row, true);
     Prompt::Script::clearShown();
@@ -481,12 +482,12 @@ void TestPickUp::failureInSecondRowRollsBackAll()
 
     const QList<Prompt::Shown> shown = Prompt::Script::shown();
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.at(0).text.contains(QStringLiteral("1.2.3")), qPrintable(shown.at(0).text));
+    QVERIFY2(shown.at(0).text.contains(QStringLiteral("1e+308")), qPrintable(shown.at(0).text));
     QCOMPARE(shown.at(0).icon, Prompt::Icon::None);
     QVERIFY(m_window->isVisible());
     QCOMPARE(list()->rowCount(), 4);
     QCOMPARE(list()->tickedRows(), (QList<int>{0, 1, 2}));
-    QCOMPARE(list()->cell(1, 10), QStringLiteral("1.2.3"));
+    QCOMPARE(list()->cell(1, 10), QStringLiteral("1e+308"));
     QCOMPARE(list()->cell(0, 8), QStringLiteral("屏碎"));
     QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录 where 已检测 = 1")).toInt(), 1);
     QCOMPARE(storedField(QStringLiteral("0000000004"), QStringLiteral("故障现象")).toString(), QStringLiteral("不开机"));

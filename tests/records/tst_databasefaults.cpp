@@ -1,0 +1,267 @@
+// A database that cannot serve a save at once: another program holding a write lock for a
+// moment or for longer, a full disk, a read-only file. A short lock is waited out; otherwise
+// the save fails whole with a Chinese message that says why, and the clerk's entries stay.
+
+#include "fixture.h"
+#include "stagephones.h"
+#include "stagewindowtest.h"
+#include "app/dm1frm.h"
+#include "app/session.h"
+#include "platform/exporttable.h"
+#include "platform/prompt.h"
+#include "platform/sql.h"
+#include "records/baojiafrm.h"
+#include "records/importstore.h"
+#include "records/intakegrid.h"
+#include "records/jiejifrm.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QString busy = QStringLiteral("数据库正忙");
+
+// Another program's connection to the database file, on a thread of its own, holding a
+// write lock from construction until it is released (or `hold` has passed).
+class LockHolder {
+public:
+    LockHolder(const QString &path, const QString &begin, std::chrono::milliseconds hold = std::chrono::hours(1))
+    {
+        std::promise<bool> taken;
+        std::future<bool> isTaken = taken.get_future();
+        m_thread = std::thread([this, path, begin, hold, taken = std::move(taken)]() mutable {
+            const QString name = QStringLiteral("other program");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(path);
+                taken.set_value(db.open() && QSqlQuery(db).exec(begin));
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_released.wait_for(lock, hold, [this] { return m_release; });
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        m_taken = isTaken.get();
+    }
+    ~LockHolder() { release(); }
+
+    bool taken() const { return m_taken; }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_release = true;
+        }
+        m_released.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_release = false;
+    bool m_taken = false;
+};
+
+struct IntakeWindow {
+    Tjieji window;
+    IntakeWindow()
+    {
+        window.show();
+        namedChild<QComboBox>(&window, "ComboBox1")->setEditText(QStringLiteral("华强店"));
+        namedChild<QComboBox>(&window, "ComboBox2")->setEditText(QStringLiteral("13800000000"));
+        for (int row = 1; row <= 2; ++row) {
+            const QStringList cells{QStringLiteral("A%1").arg(row), "IMEI", "黑", "电池", "12", "不开机", "维修", "尽快", ""};
+            for (int column = 1; column <= cells.size(); ++column)
+                grid()->setCell(row, column, cells.at(column - 1));
+        }
+    }
+    IntakeGrid *grid() { return namedChild<IntakeGrid>(&window, "AdvStringGrid1"); }
+    void save() { QTest::mouseClick(namedChild<QPushButton>(&window, "BitBtn1"), Qt::LeftButton); }
+};
+
+int storedRows() { return ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录")).toInt(); }
+
+void lockKinds()
+{
+    QTest::addColumn<QString>("begin");
+    // A reserved lock lets the save read, then holds up its first write; an exclusive lock
+    // holds up its first read.
+    QTest::newRow("reserved lock") << "BEGIN IMMEDIATE";
+    QTest::newRow("exclusive lock") << "BEGIN EXCLUSIVE";
+}
+
+} // namespace
+
+class TestDatabaseFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_program = std::make_unique<ProgramFixture>();
+        Session::set(QStringLiteral("0003"), QString());
+    }
+    void cleanup() { m_program.reset(); }
+
+    void shortLockIsWaitedOut_data() { lockKinds(); }
+    void shortLockIsWaitedOut();
+    void longLockFailsTheIntakeSave_data() { lockKinds(); }
+    void longLockFailsTheIntakeSave();
+    void longLockKeepsThePickUpTicks();
+    void fullDiskDoesNotBlameARowOfTheSheet();
+    void readOnlyDatabaseIsNamed();
+    void damagedFileIsNamed();
+
+private:
+    // The program's connection gives up on a lock after `milliseconds`.
+    static void setBusyTimeout(int milliseconds)
+    {
+        ProgramFixture::exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds));
+    }
+
+    std::unique_ptr<ProgramFixture> m_program;
+};
+
+void TestDatabaseFaults::shortLockIsWaitedOut()
+{
+    QFETCH(QString, begin);
+    IntakeWindow intake;
+    // Held for a second, well within the program's own busy timeout.
+    LockHolder other(m_program->databasePath(), begin, std::chrono::seconds(1));
+    QVERIFY(other.taken());
+
+    intake.save();
+
+    QCOMPARE(Prompt::Script::messages(), QStringList{QStringLiteral("售后接机信息录入成功！")});
+    QCOMPARE(storedRows(), 2);
+}
+
+void TestDatabaseFaults::longLockFailsTheIntakeSave()
+{
+    QFETCH(QString, begin);
+    setBusyTimeout(200);
+    IntakeWindow intake;
+    {
+        LockHolder other(m_program->databasePath(), begin);
+        QVERIFY(other.taken());
+        intake.save();
+    }
+    QCOMPARE(storedRows(), 0);
+    const QStringList messages = Prompt::Script::messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.at(0).startsWith(busy) && messages.at(0).contains(QStringLiteral("database is locked")),
+             qPrintable(messages.at(0)));
+    QCOMPARE(intake.grid()->cell(1, 1), QStringLiteral("A1"));
+    QCOMPARE(intake.grid()->cell(2, 1), QStringLiteral("A2"));
+    QCOMPARE(namedChild<QComboBox>(&intake.window, "ComboBox1")->currentText(), QStringLiteral("华强店"));
+
+    // Nothing of the failed save is left open: once the lock is gone the same entries save.
+    Prompt::Script::clearShown();
+    intake.save();
+    QCOMPARE(Prompt::Script::messages(), QStringList{QStringLiteral("售后接机信息录入成功！")});
+    QCOMPARE(storedRows(), 2);
+}
+
+void TestDatabaseFaults::longLockKeepsThePickUpTicks()
+{
+    Phone(QStringLiteral("0000000001"), QStringLiteral("2024-03-01")).insert();
+    Phone(QStringLiteral("0000000002"), QStringLiteral("2024-03-02")).insert();
+    setBusyTimeout(200);
+    Tbaojia window;
+    window.show();
+    auto *list = namedChild<CheckList>(&window, "DBAdvListView1");
+    list->tickAll();
+    {
+        LockHolder other(m_program->databasePath(), QStringLiteral("BEGIN IMMEDIATE"));
+        QVERIFY(other.taken());
+        QTest::mouseClick(namedChild<QPushButton>(&window, "BitBtn1"), Qt::LeftButton);
+    }
+    const QStringList messages = Prompt::Script::messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.at(0).startsWith(busy), qPrintable(messages.at(0)));
+    QVERIFY(window.isVisible());
+    QCOMPARE(list->tickedRows(), (QList<int>{0, 1}));
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录 where 已检测 = 1")).toInt(), 0);
+}
+
+void TestDatabaseFaults::fullDiskDoesNotBlameARowOfTheSheet()
+{
+    const QString path = QDir(m_program->folder()).filePath(QStringLiteral("导入.xls"));
+    const QStringList headings = ImportStore::headings();
+    QList<QVariantList> rows;
+    for (int i = 0; i < 400; ++i) {
+        QVariantList row;
+        for (const QString &heading : headings) {
+            const bool blank = heading == QStringLiteral("价格") || heading.endsWith(QStringLiteral("日期"));
+            row << (blank ? QString() : QStringLiteral("%1 %2 较长的一段文字").arg(heading).arg(i));
+        }
+        rows << row;
+    }
+    QString error;
+    QVERIFY2(writeExportFile(ExportTable{headings, rows, {}}, ExportFormat::Xls, path, &error), qPrintable(error));
+    // The file may not grow: the disk is full as far as SQLite can tell.
+    const int pages = ProgramFixture::scalar(QStringLiteral("PRAGMA page_count")).toInt();
+    ProgramFixture::exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+
+    const ImportStore::Result result = ImportStore::importRecords(path, QStringLiteral("sheet1"), QStringLiteral("0003"));
+
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.startsWith(QStringLiteral("磁盘已满")), qPrintable(result.error));
+    QVERIFY2(!result.error.contains(QStringLiteral("工作表第")), qPrintable(result.error));
+    QCOMPARE(storedRows(), 0);
+}
+
+void TestDatabaseFaults::readOnlyDatabaseIsNamed()
+{
+    ProgramFixture::exec(QStringLiteral("PRAGMA query_only = 1"));
+    IntakeWindow intake;
+    intake.save();
+    const QStringList messages = Prompt::Script::messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.at(0).startsWith(QStringLiteral("数据库文件是只读的")), qPrintable(messages.at(0)));
+    QCOMPARE(intake.grid()->cell(1, 1), QStringLiteral("A1"));
+    ProgramFixture::exec(QStringLiteral("PRAGMA query_only = 0"));
+    QCOMPARE(storedRows(), 0);
+}
+
+void TestDatabaseFaults::damagedFileIsNamed()
+{
+    for (int i = 1; i <= 50; ++i)
+        ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号) values (?)"), {QString::number(i)});
+    const qint64 pageSize = ProgramFixture::scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const qint64 root = ProgramFixture::scalar(QStringLiteral("select rootpage from sqlite_master where name = '流水记录'")).toLongLong();
+    DataModule::close();
+    {
+        // The table's page (its only one, for fifty short rows) is overwritten.
+        QFile file(m_program->databasePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(root > 1 && file.seek((root - 1) * pageSize));
+        file.write(QByteArray(pageSize, '\xFF'));
+    }
+    QVERIFY(DataModule::open(m_program->databasePath()));
+    try {
+        Sql::exec(QStringLiteral("select * from 流水记录"));
+        QFAIL("a damaged table was read");
+    } catch (const SqlError &error) {
+        QVERIFY2(error.message().startsWith(QStringLiteral("数据库文件已损坏")), qPrintable(error.message()));
+        QCOMPARE(error.kind(), SqlError::Kind::Database);
+    }
+}
+
+QTEST_MAIN(TestDatabaseFaults)
+#include "tst_databasefaults.moc"
