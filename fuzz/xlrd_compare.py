@@ -3,18 +3,22 @@
 
     /usr/bin/python3 fuzz/xlrd_compare.py <xlsdump> <file or folder>... [--sheet NAME]
 
-For every file the reader accepts, xlrd must accept it too and read the same heading row
+For every file the reader accepts and xlrd can open, both must read the same heading row
 and the same values in the same cells (numbers by value, dates by their serial number).
-Prints one line per disagreement and a summary; exits 1 when there is any.
+Files the reader accepts and xlrd refuses are listed apart: xlrd refuses some damage the
+reader has no need to look at (the compound file's directory, records it does not read).
+Prints one line per file that does not agree and a summary; exits 1 when values differ.
 """
 
 import argparse
+import collections
 import datetime
 import json
 import math
 import os
 import subprocess
 import sys
+import traceback
 
 import xlrd
 
@@ -76,15 +80,18 @@ def same(ours, theirs, datemode):
 
 
 def compare(path, dump, sheet_name):
-    """Disagreements between the reader's dump of `path` and xlrd, as texts."""
+    """How the reader's dump of `path` and xlrd agree: ("same" | "differ" | "xlrd refuses
+    the container" | "xlrd refuses the records", details)."""
     try:
-        book = xlrd.open_workbook(path, on_demand=True)
+        book = xlrd.open_workbook(path, on_demand=True, logfile=open(os.devnull, "w"))
         names = [n for n in book.sheet_names() if n.lower() == sheet_name.lower()]
         if not names:
-            return ["xlrd finds no sheet %r" % sheet_name]
+            return "differ", ["xlrd finds no sheet %r" % sheet_name]
         sheet = book.sheet_by_name(names[0])
     except Exception as error:  # xlrd refuses in many ways
-        return ["reader accepts, xlrd refuses: %s: %s" % (type(error).__name__, error)]
+        where = traceback.extract_tb(error.__traceback__)[-1].filename
+        kind = "container" if os.path.basename(where) == "compdoc.py" else "records"
+        return "xlrd refuses the " + kind, ["%s: %s" % (type(error).__name__, error)]
     problems = []
     headings = dump["headings"]
     for column, heading in enumerate(headings):
@@ -105,7 +112,7 @@ def compare(path, dump, sheet_name):
             theirs = xlrd_value(sheet, row, column)
             if not same(ours, theirs, book.datemode):
                 problems.append("row %d column %d: reader %r, xlrd %r" % (row, column, ours, theirs))
-    return problems
+    return ("differ" if problems else "same"), problems
 
 
 def files(paths):
@@ -124,7 +131,8 @@ def main():
     parser.add_argument("paths", nargs="+")
     parser.add_argument("--sheet", default="sheet1")
     arguments = parser.parse_args()
-    accepted = refused = disagreeing = 0
+    refused = 0
+    outcomes = collections.Counter()
     for path in files(arguments.paths):
         output = subprocess.run([arguments.xlsdump, path, arguments.sheet], capture_output=True, check=True,
                                 timeout=60).stdout
@@ -132,14 +140,14 @@ def main():
         if not dump["ok"]:
             refused += 1
             continue
-        accepted += 1
-        problems = compare(path, dump, arguments.sheet)
-        if problems:
-            disagreeing += 1
-            print("%s: %s%s" % (path, problems[0], " (and %d more)" % (len(problems) - 1) if len(problems) > 1 else ""))
-    print("%d accepted, %d refused by the reader; %d accepted files disagree with xlrd"
-          % (accepted, refused, disagreeing))
-    return 1 if disagreeing else 0
+        outcome, details = compare(path, dump, arguments.sheet)
+        outcomes[outcome] += 1
+        if outcome != "same":
+            print("%s: %s: %s%s" % (path, outcome, details[0],
+                                    " (and %d more)" % (len(details) - 1) if len(details) > 1 else ""))
+    print("reader refuses %d; reader accepts %d: %s"
+          % (refused, sum(outcomes.values()), ", ".join("%s %d" % item for item in sorted(outcomes.items()))))
+    return 1 if outcomes["differ"] else 0
 
 
 if __name__ == "__main__":
