@@ -139,8 +139,9 @@ void TMAIN::createToolBar()
         button->setText(QString::fromUtf8(tool.caption));
         button->setAccessibleName(button->text());
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        button->setIcon(QIcon::fromTheme(QString::fromLatin1(tool.themeIcon),
-                                         style()->standardIcon(tool.fallbackIcon)));
+        // The theme's large picture drawn smaller: its next smaller one would stay small.
+        const QIcon themed = QIcon::fromTheme(QString::fromLatin1(tool.themeIcon));
+        button->setIcon(themed.isNull() ? style()->standardIcon(tool.fallbackIcon) : QIcon(themed.pixmap(48)));
         button->setMinimumWidth(72);
         button->setAutoRaise(true);
         connect(button, &QToolButton::clicked, this, [this, name, menuItem] {

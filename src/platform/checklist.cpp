@@ -172,6 +172,30 @@ CheckList::CheckList(QWidget *parent) : QTableView(parent), m_model(new CheckLis
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The last column takes the room the others leave; a column is fitted to the rows in
+    // sight and a few more, never to a whole long list.
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setResizeContentsPrecision(100);
+}
+
+// A column whose texts are cut grows to show them, up to a limit; it never shrinks, so a
+// column the clerk widened stays wide.
+void CheckList::fitColumns()
+{
+    if (!isVisible())
+        return;
+    constexpr int widest = 300;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const int wanted = qMin(sizeHintForColumn(column), widest);
+        if (wanted > columnWidth(column))
+            setColumnWidth(column, wanted);
+    }
+}
+
+void CheckList::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    fitColumns();
 }
 
 void CheckList::setColumns(const QList<GridColumn> &columns)
@@ -189,6 +213,7 @@ void CheckList::load(const QString &statement, const QVariantList &values)
         m_model->clear();
         throw;
     }
+    fitColumns();
 }
 
 int CheckList::rowCount() const { return m_model->rowCount(); }
@@ -216,6 +241,7 @@ QString CheckList::cell(int row, int column) const { return m_model->cell(row, c
 void CheckList::setCell(int row, int column, const QString &text)
 {
     m_model->setCell(row, column, text);
+    fitColumns();
 }
 
 QVariant CheckList::value(int row, const QString &field) const

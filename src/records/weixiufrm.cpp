@@ -72,28 +72,29 @@ Tweixiu::Tweixiu(QWidget *parent)
 
 Tweixiu::~Tweixiu() = default;
 
+// Two even rows under the list: the frames with their boxes, then the buttons. The reload
+// button stands in the search frame, level with the search box it belongs to.
 void Tweixiu::arrange()
 {
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(m_tickAll, 0, Qt::AlignBottom);
-    searchRow->addWidget(m_tickNone, 0, Qt::AlignBottom);
-    searchRow->addSpacing(12);
-    searchRow->addWidget(searchControls());
-    searchRow->addWidget(m_showAll, 0, Qt::AlignBottom);
-    searchRow->addStretch();
+    QWidget *search = searchControls();
+    search->layout()->addWidget(m_showAll);
+    auto *frames = new QHBoxLayout;
+    frames->addWidget(search);
+    frames->addWidget(frame(QStringLiteral("日期"), m_date));
+    frames->addWidget(frame(QStringLiteral("备注"), m_remark), 1);
 
-    auto *saveRow = new QHBoxLayout;
-    saveRow->addWidget(frame(QStringLiteral("日期"), m_date));
-    saveRow->addWidget(frame(QStringLiteral("备注"), m_remark));
-    saveRow->addStretch();
-    saveRow->addWidget(m_save, 0, Qt::AlignBottom);
-    saveRow->addWidget(m_quit, 0, Qt::AlignBottom);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_tickAll);
+    buttons->addWidget(m_tickNone);
+    buttons->addStretch();
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_quit);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_listFrame, 1);
-    layout->addLayout(searchRow);
-    layout->addLayout(saveRow);
-    setTabChain({m_list, m_tickAll, m_tickNone, m_searchField, m_searchText, m_showAll, m_date, m_remark, m_save,
+    layout->addLayout(frames);
+    layout->addLayout(buttons);
+    setTabChain({m_list, m_searchField, m_searchText, m_showAll, m_date, m_remark, m_tickAll, m_tickNone, m_save,
                  m_quit});
 }
 

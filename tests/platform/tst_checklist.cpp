@@ -3,6 +3,7 @@
 #include "platform/dateformat.h"
 #include "platform/sql.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -57,6 +58,31 @@ private slots:
         QCOMPARE(f.list.model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         QVERIFY(f.list.showGrid());
         QCOMPARE(f.list.selectionBehavior(), QAbstractItemView::SelectRows);
+    }
+
+    // A cut text widens its column when the list has room; the last column takes the rest.
+    void columnsGrowToShowTheirTexts()
+    {
+        ProgramFixture program;
+        const QString fault = QStringLiteral("开机无显示，进水后主板腐蚀");
+        ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, 故障现象, 处理意见) values (?, ?, ?)"),
+                             {QStringLiteral("0000000001"), fault, QStringLiteral("换主板")});
+        CheckList list;
+        list.setColumns({GridColumn(QStringLiteral("编号")).sized(100), GridColumn(QStringLiteral("故障现象")).sized(40),
+                         GridColumn(QStringLiteral("处理意见")).sized(30), GridColumn(QStringLiteral("电话")).sized(60)});
+        list.resize(900, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.load(QStringLiteral("select * from 流水记录"));
+        const auto shown = [&list](int column, const QString &text) {
+            return list.columnWidth(column) > list.fontMetrics().horizontalAdvance(text);
+        };
+        QVERIFY(shown(1, fault));
+        QVERIFY(!shown(2, QStringLiteral("换主板并更换屏幕总成")));
+        list.setCell(0, 2, QStringLiteral("换主板并更换屏幕总成"));
+        QVERIFY(shown(2, QStringLiteral("换主板并更换屏幕总成")));
+        const QHeaderView *header = list.horizontalHeader();
+        QCOMPARE(header->sectionPosition(3) + header->sectionSize(3), list.viewport()->width());
     }
 
     void valuesOfFieldsNotShown()

@@ -179,8 +179,8 @@ void TestRepair::tabFollowsTheLayout()
     insertPhones();
     openWindow();
     list()->selectRow(1);
-    const QStringList order{"DBAdvListView1", "Button1", "Button2", "ComboBox2", "Edit2", "BitBtn3",
-                            "DateTimePicker1", "ComboBox1", "BitBtn1", "BitBtn2"};
+    const QStringList order{"DBAdvListView1", "ComboBox2", "Edit2", "BitBtn3", "DateTimePicker1", "ComboBox1",
+                            "Button1", "Button2", "BitBtn1", "BitBtn2"};
     for (int i = 0; i + 1 < order.size(); ++i) {
         QWidget *from = namedChild<QWidget>(m_window.get(), qPrintable(order.at(i)));
         QCOMPARE(tabFrom(m_window.get(), from, order), order.at(i + 1));
