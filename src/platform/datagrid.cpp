@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSqlError>
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -438,17 +437,14 @@ namespace {
 // the footer computed over the rows read.
 class GridRows : public ExportSource {
 public:
-    GridRows(QList<GridColumn> columns, QSqlQuery rows, qint64 count)
+    GridRows(QList<GridColumn> columns, std::unique_ptr<RowCursor> rows, qint64 count)
         : m_columns(std::move(columns)), m_rows(std::move(rows)), m_count(count),
-          m_sums(m_columns.size(), 0.0)
+          m_sums(m_columns.size(), 0.0), m_dates(m_columns.size())
     {
-        bool hasFooter = false;
         for (const GridColumn &column : std::as_const(m_columns)) {
-            m_positions << (m_rows.isActive() ? m_rows.record().indexOf(column.field) : -1);
-            hasFooter = hasFooter || column.footer != GridColumn::NoFooter;
+            m_positions << (m_rows ? m_rows->fieldIndex(column.field) : -1);
+            m_hasFooter = m_hasFooter || column.footer != GridColumn::NoFooter;
         }
-        m_hasFooter = hasFooter;
-        m_dates.resize(m_columns.size());
     }
 
     QStringList titles() const override
@@ -461,14 +457,8 @@ public:
 
     bool next(QVariantList &cells) override
     {
-        if (!m_rows.isActive())
+        if (!m_rows || !m_rows->next())
             return false;
-        if (!m_rows.next()) {
-            if (m_rows.lastError().isValid())
-                throw SqlError(m_rows.lastError().text());
-            m_rows.finish();
-            return false;
-        }
         ++m_read;
         cells.resize(m_columns.size());
         for (int i = 0; i < m_columns.size(); ++i) {
@@ -477,9 +467,10 @@ public:
                 cells[i] = QString();
                 continue;
             }
-            const QVariant stored = m_rows.value(position);
+            const QVariant stored = m_rows->value(position);
             cells[i] = cell(i, stored);
-            m_sums[i] += stored.toDouble();
+            if (m_columns.at(i).footer == GridColumn::FooterSum)
+                m_sums[i] += stored.toDouble();
         }
         return true;
     }
@@ -512,30 +503,46 @@ public:
     qint64 rowCountHint() const override { return m_count; }
 
 private:
+    // A stored yyyy-MM-dd date as one number, or -1 for any other value.
+    static int dateKey(const QVariant &stored)
+    {
+        if (stored.typeId() != QMetaType::QString)
+            return -1;
+        const QString text = stored.toString();
+        if (text.size() != 10 || text.at(4) != u'-' || text.at(7) != u'-')
+            return -1;
+        int key = 0;
+        for (const int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+            const int digit = text.at(i).digitValue();
+            if (digit < 0 || text.at(i).unicode() > 0x7F)
+                return -1;
+            key = key * 10 + digit;
+        }
+        return key;
+    }
+
     QVariant cell(int i, const QVariant &stored)
     {
         const GridColumn &column = m_columns.at(i);
-        if (column.kind != GridColumn::Date || stored.isNull())
+        if (column.kind != GridColumn::Date)
             return column.exportValue(stored);
-        // Formatting a date is slow and a list holds few distinct dates: format each once
-        // (a bounded number of them).
-        QHash<QString, QVariant> &known = m_dates[i];
-        const QString key = stored.toString();
+        // Formatting a date is slow and a list holds few distinct dates: format each once.
+        const int key = dateKey(stored);
+        if (key < 0)
+            return column.exportValue(stored);
+        QHash<int, QVariant> &known = m_dates[i];
         auto found = known.constFind(key);
-        if (found != known.constEnd())
-            return *found;
-        const QVariant value = column.exportValue(stored);
-        if (known.size() < 100000)
-            known.insert(key, value);
-        return value;
+        if (found == known.constEnd())
+            found = known.insert(key, column.exportValue(stored));
+        return *found;
     }
 
     QList<GridColumn> m_columns;
-    QSqlQuery m_rows;
+    std::unique_ptr<RowCursor> m_rows;
     qint64 m_count;
     QList<int> m_positions;
     QList<double> m_sums;
-    QList<QHash<QString, QVariant>> m_dates;
+    QList<QHash<int, QVariant>> m_dates;
     qint64 m_read = 0;
     bool m_hasFooter = false;
 };
@@ -548,7 +555,7 @@ std::unique_ptr<ExportSource> DataGrid::exportSource() const
     for (int column : visibleColumns())
         shown << columns().at(column);
     if (m_query.isNull())
-        return std::make_unique<GridRows>(shown, QSqlQuery(), 0);
+        return std::make_unique<GridRows>(shown, nullptr, 0);
     return std::make_unique<GridRows>(shown, m_query.rows(), rowCount());
 }
 

@@ -25,7 +25,10 @@ QString GridQuery::ordered() const
     return QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(m_statement, terms.join(QStringLiteral(", ")));
 }
 
-QSqlQuery GridQuery::rows() const { return Sql::exec(ordered(), m_values); }
+std::unique_ptr<RowCursor> GridQuery::rows() const
+{
+    return std::make_unique<RowCursor>(ordered(), m_values);
+}
 
 RowStore GridQuery::page(int first, int count) const
 {
@@ -65,14 +68,14 @@ int GridQuery::findRow(const QString &condition, const QVariantList &conditionVa
     // Where it is: the rows in the grid's order, reading only whether each matches.
     const QString scan = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END FROM (%2)")
                              .arg(condition, ordered());
-    QSqlQuery rows = backwards
-        ? Sql::exec(scan + QStringLiteral(" LIMIT ?"), conditionValues + m_values + QVariantList{after})
-        : Sql::exec(scan + QStringLiteral(" LIMIT -1 OFFSET ?"),
+    RowCursor rows = backwards
+        ? RowCursor(scan + QStringLiteral(" LIMIT ?"), conditionValues + m_values + QVariantList{after})
+        : RowCursor(scan + QStringLiteral(" LIMIT -1 OFFSET ?"),
                     conditionValues + m_values + QVariantList{after + 1});
     const int first = backwards ? 0 : after + 1;
     int found = -1;
     for (int row = first; rows.next(); ++row) {
-        if (rows.value(0).toInt() != 0) {
+        if (rows.integer(0) != 0) {
             found = row;
             if (!backwards)
                 break;

@@ -8,12 +8,12 @@
 #include "rowstore.h"
 
 #include <QList>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
 struct GridColumn;
 
@@ -34,7 +34,7 @@ public:
 
     // Every row of the statement in the grid's order, to be read forwards.
     // Throws SqlError.
-    QSqlQuery rows() const;
+    std::unique_ptr<RowCursor> rows() const;
     // Up to `count` rows from row `first` on, in the grid's order; the statement is done
     // with when this returns. Throws SqlError.
     RowStore page(int first, int count) const;

@@ -65,15 +65,15 @@ sqlite3 *connectionHandle()
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+using PreparedStatement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
 
-Statement prepare(sqlite3 *db, const QString &statement, const QVariantList &values)
+PreparedStatement prepare(sqlite3 *db, const QString &statement, const QVariantList &values)
 {
     sqlite3_stmt *prepared = nullptr;
     const QByteArray text = statement.toUtf8();
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK)
-        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
-    Statement owned(prepared, sqlite3_finalize);
+        throw SqlError::fromDatabase(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    PreparedStatement owned(prepared, sqlite3_finalize);
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &value = values.at(i);
         int result = SQLITE_OK;
@@ -93,7 +93,7 @@ Statement prepare(sqlite3 *db, const QString &statement, const QVariantList &val
                                        SQLITE_TRANSIENT);
         }
         if (result != SQLITE_OK)
-            throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw SqlError::fromDatabase(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     }
     return owned;
 }
@@ -143,7 +143,7 @@ void RowStore::append(const QSqlQuery &query)
 void RowStore::read(const QString &statement, const QVariantList &values)
 {
     sqlite3 *db = connectionHandle();
-    const Statement prepared = prepare(db, statement, values);
+    const PreparedStatement prepared = prepare(db, statement, values);
     sqlite3_stmt *rows = prepared.get();
     const int fields = sqlite3_column_count(rows);
     QSqlRecord record;
@@ -174,7 +174,7 @@ void RowStore::read(const QString &statement, const QVariantList &values)
         }
     }
     if (result != SQLITE_DONE)
-        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw SqlError::fromDatabase(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
     m_record = record;
     m_data = std::move(data);
     m_offsets = std::move(offsets);
@@ -200,4 +200,68 @@ QVariant RowStore::value(int row, int field) const
         return QByteArray(at + 1 + 4, take<qint32>(at + 1));
     }
     return QVariant();
+}
+
+struct RowCursor::Statement {
+    sqlite3 *db = nullptr;
+    PreparedStatement prepared{nullptr, sqlite3_finalize};
+    QStringList fields;
+};
+
+RowCursor::RowCursor(const QString &statement, const QVariantList &values)
+    : m_statement(std::make_unique<Statement>())
+{
+    m_statement->db = connectionHandle();
+    m_statement->prepared = prepare(m_statement->db, statement, values);
+    sqlite3_stmt *rows = m_statement->prepared.get();
+    for (int i = 0; i < sqlite3_column_count(rows); ++i)
+        m_statement->fields << QString::fromUtf8(sqlite3_column_name(rows, i));
+}
+
+RowCursor::~RowCursor() = default;
+
+int RowCursor::fieldIndex(const QString &field) const
+{
+    return int(m_statement->fields.indexOf(field));
+}
+
+bool RowCursor::next()
+{
+    if (!m_statement->prepared)
+        return false;
+    const int result = sqlite3_step(m_statement->prepared.get());
+    if (result == SQLITE_ROW)
+        return true;
+    // Done: finalised at once, so that the statement holds nothing on the connection.
+    m_statement->prepared.reset();
+    if (result != SQLITE_DONE)
+        throw SqlError(QString::fromUtf8(sqlite3_errmsg(m_statement->db)));
+    return false;
+}
+
+QVariant RowCursor::value(int field) const
+{
+    sqlite3_stmt *rows = m_statement->prepared.get();
+    if (!rows || field < 0 || field >= m_statement->fields.size())
+        return QVariant();
+    switch (sqlite3_column_type(rows, field)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(rows, field));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(rows, field);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(rows, field)),
+                                 sqlite3_column_bytes(rows, field));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(rows, field)),
+                          sqlite3_column_bytes(rows, field));
+    default:
+        return QVariant(QMetaType::fromType<QString>());
+    }
+}
+
+qint64 RowCursor::integer(int field) const
+{
+    sqlite3_stmt *rows = m_statement->prepared.get();
+    return rows ? sqlite3_column_int64(rows, field) : 0;
 }

@@ -9,7 +9,10 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <memory>
+
 class QSqlQuery;
+struct sqlite3_stmt;
 
 class RowStore {
 public:
@@ -33,4 +36,28 @@ private:
     QSqlRecord m_record;
     QByteArray m_data;
     QList<qsizetype> m_offsets;
+};
+
+// The rows of one statement read forwards straight from SQLite on the program's
+// connection, one at a time, without holding them: for reading every row of a long list
+// (an export, a search) at the speed of the database.
+class RowCursor {
+public:
+    // Runs `statement` with `values` bound to its "?" in order. Throws SqlError.
+    RowCursor(const QString &statement, const QVariantList &values = {});
+    ~RowCursor();
+
+    // The position of `field` among the fields, -1 when there is none.
+    int fieldIndex(const QString &field) const;
+    // Moves to the next row; false after the last one, when the statement is done with.
+    // Throws SqlError.
+    bool next();
+    // A field of the current row as RowStore reads it (a null reads as a null text).
+    QVariant value(int field) const;
+    // A whole-number field of the current row.
+    qint64 integer(int field) const;
+
+private:
+    struct Statement;
+    std::unique_ptr<Statement> m_statement;
 };

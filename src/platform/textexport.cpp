@@ -38,7 +38,7 @@ public:
         if (m_failure.isEmpty() && !m_bytes.isEmpty()
             && m_device->write(m_bytes) != m_bytes.size())
             m_failure = m_device->errorString();
-        m_bytes.clear();
+        m_bytes.resize(0);  // keeps the buffer for the next piece
     }
     QString failure() const { return m_failure; }
 
@@ -63,7 +63,7 @@ public:
     void flush()
     {
         m_out.bytes() += m_encoder.encode(m_text);
-        m_text.clear();
+        m_text.resize(0);  // keeps the buffer for the next piece
         m_out.flush();
     }
     QString failure() const { return m_out.failure(); }
