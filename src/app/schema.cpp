@@ -173,6 +173,17 @@ const QList<QStringList> &upgradeSteps()
                            " 检测日期, 维修日期, 维修价格, 维修工程师, 维修备注, 已换机, 新串码, 新型号, 新颜色,"
                            " 新配件, 新价格) WHERE 已维修 = 1 AND 已返回 = 0"),
         },
+        // 4: the reminders' waiting phones (records/reminderstore.cpp) by their stage date, and
+        // the history's stages (records/historystore.cpp) with what its filters and footers
+        // read, so that neither counts nor sums a stage from the table.
+        {
+            QStringLiteral("CREATE INDEX 流水记录_领机提醒 ON 流水记录(已检测, 已维修, 已返回, 检测日期, 维修价格)"
+                           " WHERE 已检测 = 1 AND 已维修 = 0 AND 已返回 = 0"),
+            QStringLiteral("CREATE INDEX 流水记录_维修提醒 ON 流水记录(已维修, 退货, 已返回, 维修日期, 维修价格)"
+                           " WHERE 已维修 = 1 AND 退货 = 0 AND 已返回 = 0"),
+            QStringLiteral("CREATE INDEX 流水记录_历史 ON 流水记录(退货, 已检测, 已维修, 已返回, 维修价格, 顾客名称,"
+                           " 型号, 新型号)"),
+        },
     };
     return steps;
 }

@@ -27,23 +27,36 @@ QString selectList()
     return QStringLiteral("select %1 from 流水记录").arg(listFields.join(QStringLiteral(", ")));
 }
 
-QString stageCondition(Stage stage)
+// With `byIndex` false the flags are written as +column: no index is taken for them, so
+// that the date range, the narrower look-up, is read from its own index. The phones handed
+// back are most of the records: they are read in one pass, never looked up one by one.
+QString stageCondition(Stage stage, bool byIndex)
 {
+    byIndex = byIndex && stage != Stage::Returned;
+    QList<std::pair<const char *, int>> flags;
     switch (stage) {
     case Stage::NotPickedUp:
-        return QStringLiteral("退货 = 0 and 已检测 = 0");
+        flags = {{"退货", 0}, {"已检测", 0}};
+        break;
     case Stage::PickedUp:
-        return QStringLiteral("退货 = 0 and 已检测 = 1 and 已维修 = 0");
+        flags = {{"退货", 0}, {"已检测", 1}, {"已维修", 0}};
+        break;
     case Stage::Repaired:
-        return QStringLiteral("退货 = 0 and 已检测 = 1 and 已维修 = 1 and 已返回 = 0");
+        flags = {{"退货", 0}, {"已检测", 1}, {"已维修", 1}, {"已返回", 0}};
+        break;
     case Stage::Returned:
-        return QStringLiteral("已检测 = 1 and 已返回 = 1");
+        flags = {{"已检测", 1}, {"已返回", 1}};
+        break;
     case Stage::SentBack:
-        return QStringLiteral("退货 = 1");
+        flags = {{"退货", 1}};
+        break;
     case Stage::All:
         break;
     }
-    return {};
+    QStringList terms;
+    for (const auto &[column, value] : flags)
+        terms << QStringLiteral("%1%2 = %3").arg(byIndex ? QString() : QStringLiteral("+"), QString::fromUtf8(column)).arg(value);
+    return terms.join(QStringLiteral(" and "));
 }
 
 QString dateColumn(DateField field)
@@ -83,9 +96,10 @@ ListQuery filtered(const Filter &filter)
 {
     QStringList conditions;
     QVariantList values;
-    if (const QString stage = stageCondition(filter.stage); !stage.isEmpty())
+    const QString column = dateColumn(filter.dateField);
+    if (const QString stage = stageCondition(filter.stage, column.isEmpty()); !stage.isEmpty())
         conditions << stage;
-    if (const QString column = dateColumn(filter.dateField); !column.isEmpty()) {
+    if (!column.isEmpty()) {
         conditions << QStringLiteral("%1 between ? and ?").arg(column);
         values << Sql::between(filter.from, filter.to);
     }
