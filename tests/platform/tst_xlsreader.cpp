@@ -6,7 +6,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -372,7 +374,8 @@ void TestXlsReader::refusesWhatItCannotRead()
 
 void TestXlsReader::refusesDamagedWorkbooks_data()
 {
-    QTest::addColumn<QByteArray>("stream");  // empty: the Calc workbook, damaged below
+    // A workbook stream, or the name of a fixture: the Calc workbook with one byte changed.
+    QTest::addColumn<QByteArray>("stream");
     QTest::addColumn<QString>("error");
 
     const QByteArray heading = label(0, 0, "型号");
@@ -380,8 +383,8 @@ void TestXlsReader::refusesDamagedWorkbooks_data()
     const QString records = QStringLiteral("记录无法完整读到结尾");
     const QString strings = QStringLiteral("引用了字符串表中没有的文字");
     const QString globals = QStringLiteral("公共记录");
-    QTest::newRow("record length in the sheet changed") << QByteArray() << records;
-    QTest::newRow("string index past the table") << QByteArray("index") << strings;
+    QTest::newRow("record length in the sheet changed") << QByteArray("import_damaged_record.xls") << records;
+    QTest::newRow("string index past the table") << QByteArray("import_damaged_string.xls") << strings;
     QTest::newRow("sheet without its end") << good.chopped(4) << records;
     QTest::newRow("sheet cut inside a record") << good.chopped(7) << records;
     QTest::newRow("string index past a continued table")
@@ -424,24 +427,11 @@ void TestXlsReader::refusesDamagedWorkbooks()
     QFETCH(QByteArray, stream);
     QFETCH(QString, error);
 
-    const QString path = m_dir.filePath(QStringLiteral("damaged.xls"));
-    if (stream.isEmpty() || stream == "index") {
-        QFile calc(calcWorkbook());
-        QVERIFY(calc.open(QIODevice::ReadOnly));
-        QByteArray bytes = calc.readAll();
-        // The LABELSST record of the sixth row's first cell: its length, or its string index.
-        const qsizetype at = bytes.indexOf(QByteArray("\xFD\x00\x0A\x00\x05\x00\x00\x00", 8));
-        QVERIFY(at > 0);
-        if (stream.isEmpty())
-            bytes[at + 2] = char(0xBD);
-        else
-            bytes[at + 10] = char(0x7F);
-        QFile damaged(path);
-        QVERIFY(damaged.open(QIODevice::WriteOnly));
-        damaged.write(bytes);
-    } else {
+    QString path = m_dir.filePath(QStringLiteral("damaged.xls"));
+    if (stream.endsWith(".xls"))
+        path = QFileInfo(calcWorkbook()).dir().filePath(QString::fromLatin1(stream));
+    else
         writeCompoundFile(path, stream);
-    }
     XlsReader reader;
     QString message;
     QVERIFY(!reader.open(path, QStringLiteral("sheet1"), &message));

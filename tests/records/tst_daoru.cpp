@@ -33,10 +33,11 @@ private:
             qFatal("no control %s", name);
         return found;
     }
-    static QString calcWorkbook()
+    static QString dataFile(const char *name)
     {
-        return qEnvironmentVariable("BRENVIK_SOURCE_DIR") + QStringLiteral("/tests/records/data/import_calc.xls");
+        return qEnvironmentVariable("BRENVIK_SOURCE_DIR") + QStringLiteral("/tests/records/data/") + QLatin1String(name);
     }
+    static QString calcWorkbook() { return dataFile("import_calc.xls"); }
     static int recordCount() { return ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录")).toInt(); }
 
     std::unique_ptr<ProgramFixture> m_program;
@@ -122,6 +123,9 @@ void TestDaoru::failedImportShowsWhyAndStaysOpen_data()
     QTest::newRow("missing file") << "/nonexistent/接机记录.xls" << "sheet1" << "找不到文件";
     QTest::newRow("missing sheet") << calcWorkbook() << "Sheet9" << "没有名为“Sheet9”的工作表";
     QTest::newRow("sheet without headings") << calcWorkbook() << "空表" << "没有标题行";
+    // The Calc workbook with one byte changed: the rows before the damage are not imported either.
+    QTest::newRow("damaged record") << dataFile("import_damaged_record.xls") << "sheet1" << "已损坏";
+    QTest::newRow("string past the table") << dataFile("import_damaged_string.xls") << "sheet1" << "已损坏";
 }
 
 void TestDaoru::failedImportShowsWhyAndStaysOpen()
