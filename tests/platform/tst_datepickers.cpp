@@ -7,7 +7,6 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QStyleOptionComboBox>
 #include <QTest>
 
 namespace {
@@ -84,22 +83,20 @@ private slots:
         QCOMPARE(form.date->date().year(), 2027);
     }
 
-    // The text field beside the calendar arrow holds the longest date with room to spare.
+    // The text box beside the calendar arrow holds the longest date of the month with room
+    // to spare, in the program's font.
     void pickerHoldsItsDate()
     {
         ProgramStyle style;
         Form form;
         form.date->setStyle(&style);
+        form.date->setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 10));
         form.date->setDate(QDate(2026, 12, 28));
         form.date->resize(form.date->sizeHint());
-        QStyleOptionComboBox option;
-        option.initFrom(form.date);
-        option.rect = form.date->rect();
-        option.editable = true;
-        option.frame = true;
-        const QRect field = style.subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, form.date);
-        const int text = form.date->fontMetrics().horizontalAdvance(form.date->text());
-        QVERIFY2(field.width() >= text + 4, qPrintable(QStringLiteral("%1 for %2").arg(field.width()).arg(text)));
+        QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+        const auto *text = form.date->findChild<QLineEdit *>();
+        const int needed = text->fontMetrics().horizontalAdvance(form.date->text()) + 2 * 2 + 4;
+        QVERIFY2(text->width() >= needed, qPrintable(QStringLiteral("%1 for %2").arg(text->width()).arg(needed)));
     }
 };
 
