@@ -173,6 +173,30 @@ const QList<QStringList> &upgradeSteps()
                            " 检测日期, 维修日期, 维修价格, 维修工程师, 维修备注, 已换机, 新串码, 新型号, 新颜色,"
                            " 新配件, 新价格) WHERE 已维修 = 1 AND 已返回 = 0"),
         },
+        // 3: the loan list (loaners/loanerstore.cpp): by state in loan-date order; the
+        // spare phone's serial searched through a trigram index of its own, kept by
+        // triggers, or, for a piece most loans hold, read from an index that holds the
+        // serials instead of from the table.
+        {
+            QStringLiteral("CREATE INDEX 领用记录_已返还 ON 领用记录(已返还, 领用日期)"),
+            QStringLiteral("CREATE INDEX 领用记录_备用机串码 ON 领用记录(领用日期, 备用机串码)"),
+            QStringLiteral("CREATE VIRTUAL TABLE 领用记录_串码索引 USING fts5(备用机串码, content='领用记录',"
+                           " content_rowid='序号', tokenize='trigram')"),
+            QStringLiteral("CREATE TRIGGER 领用记录_串码索引_新增 AFTER INSERT ON 领用记录 BEGIN"
+                           " INSERT INTO 领用记录_串码索引(rowid, 备用机串码) VALUES (new.序号, new.备用机串码);"
+                           " END"),
+            QStringLiteral("CREATE TRIGGER 领用记录_串码索引_修改 AFTER UPDATE OF 备用机串码 ON 领用记录"
+                           " WHEN old.备用机串码 IS NOT new.备用机串码 BEGIN"
+                           " INSERT INTO 领用记录_串码索引(领用记录_串码索引, rowid, 备用机串码)"
+                           " VALUES ('delete', old.序号, old.备用机串码);"
+                           " INSERT INTO 领用记录_串码索引(rowid, 备用机串码) VALUES (new.序号, new.备用机串码);"
+                           " END"),
+            QStringLiteral("CREATE TRIGGER 领用记录_串码索引_删除 AFTER DELETE ON 领用记录 BEGIN"
+                           " INSERT INTO 领用记录_串码索引(领用记录_串码索引, rowid, 备用机串码)"
+                           " VALUES ('delete', old.序号, old.备用机串码);"
+                           " END"),
+            QStringLiteral("INSERT INTO 领用记录_串码索引(领用记录_串码索引) VALUES ('rebuild')"),
+        },
         // 4: the reminders' waiting phones (records/reminderstore.cpp) by their stage date, and
         // the history's stages (records/historystore.cpp) with what its filters and footers
         // read, so that neither counts nor sums a stage from the table.

@@ -9,8 +9,21 @@ const QString stockFields = QStringLiteral("串码, 品牌, 型号, 颜色, 配�
 const QString loanFields = QStringLiteral(
     "序号, 顾客, 故障机串码, 故障机型号, 说明, 领用日期, 备用机串码, 备用机品牌, 备用机型号, 备用机颜色,"
     " 备用机配件, 已返还, 返还日期, 返还说明");
-// Loans of one day keep the order they were made in.
-const QString loanOrder = QStringLiteral(" order by 领用日期, 序号");
+const QString loanOrder = QStringLiteral("领用日期");
+
+// A search text this long or longer may be looked up in the serial index of the loans; a
+// shorter one has no three-character piece to look up.
+constexpr int indexedLength = 3;
+// Up to this many loans found, the serial index is the quicker way.
+constexpr int fewLoans = 2000;
+
+// The text as one phrase of the index's query language.
+QString indexPhrase(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
 
 // An empty box is stored as the empty text, never as a missing value.
 QVariant textValue(const QString &text) { return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text); }
@@ -139,13 +152,38 @@ ListQuery loans(LoanState state, const std::optional<std::pair<QDate, QDate>> &d
         values += Sql::between(dates->first, dates->second);
     }
     const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    return {QStringLiteral("select %1 from 领用记录%2%3").arg(loanFields, where, loanOrder), values};
+    return {QStringLiteral("select %1 from 领用记录%2").arg(loanFields, where), values, loanOrder};
 }
 
 ListQuery loansBySerial(const QString &text)
 {
-    return {QStringLiteral("select %1 from 领用记录 where 备用机串码 like ? escape '\\'%2").arg(loanFields, loanOrder),
-            {Sql::containsPattern(text)}};
+    const QString pattern = Sql::containsPattern(text);
+    const QString serialMatches = QStringLiteral("备用机串码 like ? escape '\\'");
+    // SQLite only: 领用记录_串码索引 is the FTS5 trigram index over 备用机串码 (app/schema.cpp).
+    // It finds the loans holding the text's three-character pieces in that order, and the
+    // LIKE then keeps exactly those a plain substring test keeps. The serials of one make
+    // of phone share their first eight digits, and the index hands out such a piece for
+    // most loans more slowly than a pass over every serial; a first look at the index
+    // decides which way is quicker.
+    if (text.toUcs4().size() >= indexedLength) {
+        QSqlQuery found = Sql::exec(QStringLiteral("select rowid from 领用记录_串码索引 where 领用记录_串码索引 match ?"
+                                                   " limit ?"),
+                                    {indexPhrase(text), fewLoans});
+        QVariantList ids;
+        while (found.next())
+            ids << found.value(0);
+        // The loans found are named one by one, so that the list, its footer and its sort
+        // read them without asking the index again.
+        if (ids.size() < fewLoans) {
+            if (ids.isEmpty())
+                return {QStringLiteral("select %1 from 领用记录 where 0 = 1").arg(loanFields), {}, loanOrder};
+            QStringList marks(ids.size(), QStringLiteral("?"));
+            return {QStringLiteral("select %1 from 领用记录 where 序号 in (%2) and %3")
+                        .arg(loanFields, marks.join(QLatin1Char(',')), serialMatches),
+                    ids << pattern, loanOrder};
+        }
+    }
+    return {QStringLiteral("select %1 from 领用记录 where %2").arg(loanFields, serialMatches), {pattern}, loanOrder};
 }
 
 QSqlRecord loan(qint64 id)

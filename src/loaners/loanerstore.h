@@ -12,10 +12,14 @@
 
 namespace LoanerStore {
 
-// One SELECT with the values bound to its "?" in order.
+// One SELECT with the values bound to its "?" in order, and the field its list is sorted
+// by, when it has one. The sort is the grid's, not the statement's: the grid counts the
+// rows of the statement for its footer, and SQLite counts a sorted statement only by
+// reading every row of it.
 struct ListQuery {
     QString statement;
     QVariantList values;
+    QString sortField;
 };
 
 // One spare phone as the stock holds it.
@@ -81,9 +85,10 @@ void lend(const Loan &loan);
 
 enum class LoanState { Open, Returned, All };
 // The loans in `state`, and when `dates` is given with a loan date between its two bounds
-// (in either order), oldest loan first. Every row carries its identity 序号.
+// (in either order), to be listed oldest loan first. Every row carries its identity 序号.
 ListQuery loans(LoanState state, const std::optional<std::pair<QDate, QDate>> &dates);
-// The loans of every state whose spare phone's serial contains `text`, oldest loan first.
+// The loans of every state whose spare phone's serial contains `text`, to be listed oldest
+// loan first. Throws SqlError.
 ListQuery loansBySerial(const QString &text);
 // One loan row with every field; empty when there is none. Throws SqlError.
 QSqlRecord loan(qint64 id);

@@ -160,10 +160,15 @@ void Tshoujifanhuan::showEvent(QShowEvent *event)
     query();
 }
 
-void Tshoujifanhuan::load(const QString &statement, const QVariantList &values)
+void Tshoujifanhuan::load(const LoanerStore::ListQuery &list)
 {
     try {
-        m_grid->setQuery(statement, values);
+        m_grid->setQuery(list.statement, list.values);
+        const QList<GridColumn> &columns = m_grid->columns();
+        for (int column = 0; column < columns.size(); ++column) {
+            if (columns.at(column).field == list.sortField)
+                m_grid->sortByColumn(column);
+        }
     } catch (const SqlError &error) {
         GeneralError::show(this, error.message());
     }
@@ -179,14 +184,16 @@ void Tshoujifanhuan::query()
     std::optional<std::pair<QDate, QDate>> dates;
     if (!m_allDates->isChecked())
         dates = std::make_pair(m_from->date(), m_to->date());
-    const LoanerStore::ListQuery list = LoanerStore::loans(state, dates);
-    load(list.statement, list.values);
+    load(LoanerStore::loans(state, dates));
 }
 
 void Tshoujifanhuan::search()
 {
-    const LoanerStore::ListQuery list = LoanerStore::loansBySerial(m_searchText->text());
-    load(list.statement, list.values);
+    try {
+        load(LoanerStore::loansBySerial(m_searchText->text()));
+    } catch (const SqlError &error) {
+        GeneralError::show(this, error.message());
+    }
 }
 
 void Tshoujifanhuan::returnCurrent()

@@ -3,6 +3,7 @@
 // spare phone's serial, the export of the list, and the return of a spare phone by a
 // double-click on its loan.
 
+#include "loanerstore.h"
 #include "app/gridexport.h"
 
 #include <QWidget>
@@ -36,7 +37,7 @@ protected:
 private:
     QWidget *createConditions();
     QWidget *createSearch();
-    void load(const QString &statement, const QVariantList &values);
+    void load(const LoanerStore::ListQuery &list);
 
     QDateEdit *m_from;
     QDateEdit *m_to;

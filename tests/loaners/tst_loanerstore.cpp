@@ -45,7 +45,8 @@ Loan loanOf(const QString &serial, const QString &customer, const QDate &date)
 
 QStringList loanCustomers(const ListQuery &query)
 {
-    QSqlQuery rows = Sql::exec(query.statement, query.values);
+    // In the list's order; loans of one day in the order they were made.
+    QSqlQuery rows = Sql::exec(query.statement + QStringLiteral(" order by %1, 序号").arg(query.sortField), query.values);
     QStringList customers;
     while (rows.next())
         customers << rows.value(QStringLiteral("顾客")).toString();
@@ -247,7 +248,29 @@ private slots:
         QCOMPARE(loanCustomers(loansBySerial(QStringLiteral("A"))), (QStringList{"丙", "甲", "丁"}));
         QCOMPARE(loanCustomers(loansBySerial(QStringLiteral("100"))), (QStringList{"乙", "甲"}));
         QCOMPARE(loanCustomers(loansBySerial(QStringLiteral("_1%"))), (QStringList{"丁"}));
-        QCOMPARE(loanCustomers(loansBySerial(QString())).size(), 4);
+        addLoan(QStringLiteral("戊"), QStringLiteral("Q\"12a"), QStringLiteral("2024-01-06"));
+        QCOMPARE(loanCustomers(loansBySerial(QStringLiteral("q\"12A"))), (QStringList{"戊"}));
+        QCOMPARE(loanCustomers(loansBySerial(QStringLiteral("\"1"))), (QStringList{"戊"}));
+        QCOMPARE(loanCustomers(loansBySerial(QStringLiteral("a100"))), (QStringList{"甲"}));
+        QCOMPARE(loanCustomers(loansBySerial(QString())).size(), 5);
+    }
+
+    void searchBySerialHeldByMostLoans()
+    {
+        // Enough loans sharing a piece for the search to pass the serial index by.
+        ProgramFixture::exec(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2500)"
+            " insert into 领用记录(顾客, 领用日期, 备用机串码) select 'c' || i, '2024-01-01', printf('8600%05d', i) from n"));
+        addLoan(QStringLiteral("甲"), QStringLiteral("7700012"), QStringLiteral("2024-01-02"));
+        // Whichever way a search takes, it finds what a substring test finds.
+        for (const char *text : {"8600", "000012", "0001", "86000", "0249", "9"}) {
+            const int expected = count(QStringLiteral("select count(*) from 领用记录 where instr(备用机串码, ?) > 0"),
+                                       {QString::fromLatin1(text)});
+            QCOMPARE(loanCustomers(loansBySerial(QString::fromLatin1(text))).size(), expected);
+        }
+        QCOMPARE(loanCustomers(loansBySerial(QStringLiteral("77000"))), (QStringList{"甲"}));
+        ProgramFixture::exec(QStringLiteral("delete from 领用记录 where 顾客 = '甲'"));
+        QVERIFY(loanCustomers(loansBySerial(QStringLiteral("77000"))).isEmpty());
     }
 
 private:

@@ -114,7 +114,7 @@ void TestLoanReturn::opensOnEveryLoanOldestFirst()
     openWindow();
     QCOMPARE(m_window->windowTitle(), QStringLiteral("备用手机使用情况/返还"));
     QCOMPARE(gridTitles(grid()),
-             (QStringList{"顾客", "故障机串码", "故障机型号", "说明", "领用日期", "备用机串码", "备用机品牌", "备用机型号",
+             (QStringList{"顾客", "故障机串码", "故障机型号", "说明", "领用日期 ▲", "备用机串码", "备用机品牌", "备用机型号",
                           "备用机颜色", "备用机配件", "已返还", "返还日期", "返还说明"}));
     QCOMPARE(gridValues(grid(), QStringLiteral("顾客")), (QStringList{"乙", "丙", "甲", "丁"}));
     QCOMPARE(grid()->footerTexts().mid(0, 2), (QStringList{"合计数量", "4"}));
