@@ -51,7 +51,9 @@ QVector<int> columnPositions(const QStringList &sheetHeadings)
     return positions;
 }
 
-// A cell's value as read: dates in the program's date format, texts untrimmed.
+// A cell's value as read: dates in the program's date format, texts untrimmed, a blank cell
+// an empty text, as the intake stores an empty box (a null would drop the phone from
+// every search of that column).
 QString cellText(const QVariant &cell)
 {
     switch (cell.metaType().id()) {
@@ -62,8 +64,10 @@ QString cellText(const QVariant &cell)
                + cell.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QTime:
         return cell.toTime().toString(QStringLiteral("HH:mm:ss"));
-    default:
-        return cell.toString();
+    default: {
+        const QString text = cell.toString();
+        return text.isNull() ? QStringLiteral("") : text;
+    }
     }
 }
 

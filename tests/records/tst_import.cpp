@@ -27,6 +27,7 @@ private slots:
     void badRowRollsBackEverything();
     void missingHeadingsAreNamed();
     void quotesRoundTrip();
+    void blankCellsAreEmptyTexts();
 
 private:
     static QString calcWorkbook()
@@ -229,6 +230,25 @@ void TestImport::quotesRoundTrip()
             QCOMPARE(query.value(column).toString(), text);
     }
     QVERIFY(!query.next());
+}
+
+// A blank cell is stored as an empty text, as the intake stores an empty box: a search of
+// the column that is then cleared lists the phone again.
+void TestImport::blankCellsAreEmptyTexts()
+{
+    const QStringList columns{"串码", "颜色", "配件", "故障现象", "处理意见", "客户要求", "接机备注", "顾客名称", "电话"};
+    QVariantHash blanks;
+    for (const QString &column : columns)
+        blanks.insert(column, QVariant());
+    const QString path = writeWorkbook({phone(blanks)});
+    const ImportStore::Result result = ImportStore::importRecords(path, QStringLiteral("sheet1"), QStringLiteral("0001"));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    for (const QString &column : columns) {
+        QCOMPARE(ProgramFixture::scalar(QStringLiteral("select typeof(%1) from 流水记录").arg(column)).toString(),
+                 QStringLiteral("text"));
+        QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录 where %1 like ?").arg(column),
+                                        {QStringLiteral("%%")}).toInt(), 1);
+    }
 }
 
 QTEST_MAIN(TestImport)
