@@ -72,21 +72,13 @@ QString describe(const PdfWord &word)
         .arg(word.bottom, 0, 'f', 1);
 }
 
-// The text of the words whose middle lies in the box given from the margins, in reading
-// order (pdftotext splits a text where Latin and Chinese letters meet); each of those words
-// must lie wholly inside the box.
+// The text in the box given from the margins is `text`, and no word of it sticks out.
 void expectAt(const QList<PdfWord> &words, int page, const QString &text, double left, double top, double width,
               double height)
 {
-    QString found;
-    for (const PdfWord &word : words) {
-        const double x = (word.left + word.right) / 2;
-        const double y = (word.top + word.bottom) / 2;
-        if (word.page != page || x < margin + left || x > margin + left + width || y < top || y > top + height)
-            continue;
-        QVERIFY2(word.inside(margin + left, top, width, height), qPrintable(describe(word)));
-        found += word.text;
-    }
+    QStringList outside;
+    const QString found = pdfTextInBox(words, page, margin + left, top, width, height, &outside);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(", "))));
     QVERIFY2(found == text, qPrintable(QStringLiteral("page %1: \"%2\" instead of \"%3\"").arg(page + 1).arg(found, text)));
 }
 

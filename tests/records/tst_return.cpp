@@ -354,17 +354,20 @@ void TestReturn::returnOfThreePhones()
     int packingRowsWhileShown = -1;
     bool windowShownWhilePreviewed = false;
     const QString pdf = m_program->folder() + QStringLiteral("/return.pdf");
+    const QString workbook = m_program->folder() + QStringLiteral("/return.xls");
     PreviewScript::setStep([&](PackingListPreview &preview) {
         committedWhileShown = committedCount(m_program->databasePath(), returned);
         packingRowsWhileShown = ProgramFixture::scalar(QStringLiteral("select count(*) from 装箱单")).toInt();
         windowShownWhilePreviewed = m_window->isVisible();
         QString error;
         QVERIFY2(PackingListReport::writePdf(preview.packingList(), pdf, &error), qPrintable(error));
+        Prompt::Script::answerFile(Prompt::FileChoice{workbook, 0});
+        preview.saveWorkbook();
     });
 
     click("BitBtn4");
 
-    QCOMPARE(Prompt::Script::messages(), QStringList{success});
+    QCOMPARE(Prompt::Script::messages(), (QStringList{success, QStringLiteral("保存成功！")}));
     QCOMPARE(Prompt::Script::shown().at(0).icon, Prompt::Icon::Information);
     QCOMPARE(committedWhileShown, 2);
     QCOMPARE(packingRowsWhileShown, 3);
@@ -396,21 +399,25 @@ void TestReturn::returnOfThreePhones()
     QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("已返回")).toInt(), 0);
     QVERIFY(storedField(QStringLiteral("0000000001"), QStringLiteral("快递单号")).isNull());
 
-    // The PDF: the title, the header with the first row's customer, 序号 1 to 3, the notice.
+    // The workbook, read by xlrd: the waybill in the header row, the customers by their rows.
+    const QJsonArray rows = xlsRows(workbook);
+    QCOMPARE(rows.size(), 3 + 3);
+    QCOMPARE(rows.at(1).toArray().at(3).toString(), waybill);
+    QCOMPARE(rows.at(4).toArray().at(10).toString(), QStringLiteral("“张'三”ő€"));
+    QCOMPARE(rows.at(4).toArray().at(5).toString(), QStringLiteral("快\"点"));
+
+    // The PDF: each text in its box (millimetres from the paper's edge: 15 mm margins, the
+    // title band 9.0, the page header 12.7, rows of 5.8); 序号 1 to 3 down their cells.
     const QList<PdfWord> words = pdfWords(pdf);
-    QString text;
-    for (const PdfWord &word : words)
-        text += word.text;
-    for (const QString &expected : {QStringLiteral("Vesmar手机厂装箱单"), QStringLiteral("客户名称：顾客02"), waybill,
-                                    QStringLiteral("此单返厂业务已按照您要求处理完毕")})
-        QVERIFY2(text.contains(expected), qPrintable(expected));
-    QStringList lineNumbers;
-    for (const PdfWord &word : words) {
-        // The 序号 cells: 15.3 to 24.8 mm from the left edge of the paper.
-        if (word.inside(15.3, 15.0 + 9.0 + 12.7, 9.5, 3 * 5.8))
-            lineNumbers << word.text;
-    }
-    QCOMPARE(lineNumbers, (QStringList{"1", "2", "3"}));
+    QStringList outside;
+    QCOMPARE(pdfTextInBox(words, 0, 15 + 1.1, 15 + 2.1, 177.8, 5.8, &outside), QStringLiteral("Vesmar手机厂装箱单"));
+    QCOMPARE(pdfTextInBox(words, 0, 15 + 17.7, 24 + 0.8, 59.3, 4.8, &outside), QStringLiteral("顾客02"));
+    QCOMPARE(pdfTextInBox(words, 0, 15 + 137.1, 24 + 0.8, 42.1, 4.8, &outside), waybill);
+    for (int line = 1; line <= 3; ++line)
+        QCOMPARE(pdfTextInBox(words, 0, 15 + 0.3, 36.7 + 5.8 * (line - 1), 9.5, 5.8, &outside), QString::number(line));
+    QVERIFY(pdfTextInBox(words, 0, 15 + 2.1, 297 - 15 - 17.5 + 3.2, 173.6, 12.2, &outside)
+                .startsWith(QStringLiteral("此单返厂业务已按照您要求处理完毕")));
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral(", "))));
 }
 
 void TestReturn::returnedPhoneLeavesTheList()
