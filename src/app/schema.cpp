@@ -214,11 +214,13 @@ const QList<QStringList> &upgradeSteps()
 
 bool runInTransaction(QSqlDatabase db, const QStringList &statements, int version, QString *error)
 {
-    if (!db.transaction()) {
-        *error = db.lastError().text();
+    // BEGIN IMMEDIATE, not the driver's plain BEGIN: another program's write lock is then
+    // waited for within the busy timeout instead of failing the upgrade at its first write.
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        *error = query.lastError().text();
         return false;
     }
-    QSqlQuery query(db);
     for (const QString &statement : statements + QStringList{QStringLiteral("PRAGMA user_version = %1").arg(version)}) {
         if (!query.exec(statement)) {
             *error = query.lastError().text();

@@ -235,7 +235,7 @@ bool RowCursor::next()
     // Done: finalised at once, so that the statement holds nothing on the connection.
     m_statement->prepared.reset();
     if (result != SQLITE_DONE)
-        throw SqlError(QString::fromUtf8(sqlite3_errmsg(m_statement->db)));
+        throw SqlError::fromDatabase(result, QString::fromUtf8(sqlite3_errmsg(m_statement->db)));
     return false;
 }
 
