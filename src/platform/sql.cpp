@@ -185,6 +185,7 @@ QVariant dateValue(const QDate &date)
 }
 
 QVariant yesNoValue(bool yes) { return yes ? 1 : 0; }
+QVariant textValue(const QString &text) { return text.isNull() ? QStringLiteral("") : text; }
 
 double userNumber(const QString &text, const QString &what)
 {

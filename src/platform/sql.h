@@ -80,9 +80,11 @@ bool yesNo(const QVariant &value);
 double number(const QVariant &value);
 QDate date(const QVariant &value);
 
-// Values as stored: dates as yyyy-MM-dd text, yes/no as 0/1.
+// Values as stored: dates as yyyy-MM-dd text, yes/no as 0/1, a text never as null (an
+// empty box is the empty text, which a search for "contains" still finds).
 QVariant dateValue(const QDate &date);
 QVariant yesNoValue(bool yes);
+QVariant textValue(const QString &text);
 
 // An amount of money typed by the operator, the one rule of every price box: blanks around
 // it and full-width characters of a Chinese input method are taken as their plain forms

@@ -64,10 +64,8 @@ QString cellText(const QVariant &cell)
                + cell.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QTime:
         return cell.toTime().toString(QStringLiteral("HH:mm:ss"));
-    default: {
-        const QString text = cell.toString();
-        return text.isNull() ? QStringLiteral("") : text;
-    }
+    default:
+        return Sql::textValue(cell.toString()).toString();
     }
 }
 

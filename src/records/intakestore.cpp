@@ -67,9 +67,11 @@ int save(const Header &header, const QList<Row> &rows,
             if (numbered)
                 numbered(row, record);
             const double price = Sql::userNumberOrZero(row.price, QStringLiteral("第%1行的价格").arg(row.row));
-            insert.exec({row.request, Sql::dateValue(header.arrival), batch, record, row.serial, row.model,
-                         row.accessories, row.colour, price, header.customer, header.phone, row.fault,
-                         row.opinion, row.remark, Sql::dateValue(header.intake), header.operatorNumber});
+            const auto text = &Sql::textValue;
+            insert.exec({text(row.request), Sql::dateValue(header.arrival), batch, record, text(row.serial),
+                         text(row.model), text(row.accessories), text(row.colour), price, text(header.customer),
+                         text(header.phone), text(row.fault), text(row.opinion), text(row.remark),
+                         Sql::dateValue(header.intake), header.operatorNumber});
             ++stored;
         }
     });

@@ -187,6 +187,24 @@ private slots:
             QCOMPARE(intake.grid()->cell(row, 1), cells.value(0));  // entries stay as typed
     }
 
+    // Boxes left empty are stored as empty texts, never null: a search of the column that
+    // is cleared again lists the phone.
+    void emptyBoxesAreEmptyTexts()
+    {
+        ProgramFixture fixture;
+        IntakeWindow intake;
+        intake.fillHeader();
+        intake.grid()->setCell(1, 1, QStringLiteral("X1"));
+        intake.grid()->setCell(1, 4, QStringLiteral("裸机"));
+        intake.grid()->setCell(1, 8, QStringLiteral("尽快"));
+        intake.save();
+        QCOMPARE(storedRows(), 1);
+        for (const char *column : {"串码", "颜色", "故障现象", "处理意见", "接机备注"})
+            QCOMPARE(ProgramFixture::scalar(QStringLiteral("select typeof(%1) from 流水记录").arg(QString::fromUtf8(column)))
+                         .toString(),
+                     QStringLiteral("text"));
+    }
+
     void dataOnlyBelowRowTwelveIsSaved()
     {
         ProgramFixture fixture;
