@@ -268,9 +268,9 @@ Reading SheetReader::read(QByteArrayView stream, quint32 offset)
         return Reading::NotBiff8;
     int nested = 0;  // embedded charts bring substreams of their own
     while (cursor.next(&record)) {
-        if (isOlderBiffRecord(record.type)) {
+        if (isOlderBiffRecord(record.type))
             return Reading::Damaged;
-        } else if (record.type == Biff::Bof) {
+        if (record.type == Biff::Bof) {
             ++nested;
         } else if (record.type == Biff::Eof) {
             if (nested == 0)
