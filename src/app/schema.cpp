@@ -208,6 +208,17 @@ const QList<QStringList> &upgradeSteps()
             QStringLiteral("CREATE INDEX 流水记录_历史 ON 流水记录(退货, 已检测, 已维修, 已返回, 维修价格, 顾客名称,"
                            " 型号, 新型号)"),
         },
+        // 5: the intake's texts as the intake and the import store them now: an empty box is
+        // the empty text, not null, so that a "contains" search lists the phone. The first
+        // release's import stored blank cells as nulls.
+        {
+            QStringLiteral("UPDATE 流水记录 SET 型号 = coalesce(型号, ''), 串码 = coalesce(串码, ''),"
+                           " 颜色 = coalesce(颜色, ''), 配件 = coalesce(配件, ''), 故障现象 = coalesce(故障现象, ''),"
+                           " 处理意见 = coalesce(处理意见, ''), 客户要求 = coalesce(客户要求, ''),"
+                           " 接机备注 = coalesce(接机备注, ''), 顾客名称 = coalesce(顾客名称, ''), 电话 = coalesce(电话, '')"
+                           " WHERE 型号 IS NULL OR 串码 IS NULL OR 颜色 IS NULL OR 配件 IS NULL OR 故障现象 IS NULL"
+                           " OR 处理意见 IS NULL OR 客户要求 IS NULL OR 接机备注 IS NULL OR 顾客名称 IS NULL OR 电话 IS NULL"),
+        },
     };
     return steps;
 }
