@@ -1,5 +1,6 @@
 #include "guanyufrm.h"
 
+#include "platform/formhelpers.h"
 #include "platform/programfolder.h"
 
 #include <QGroupBox>
@@ -18,7 +19,7 @@ Tguanyu::Tguanyu(QWidget *parent)
 {
     setObjectName(QStringLiteral("guanyu"));
     setWindowTitle(QStringLiteral("关于本系统"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    Form::closeBoxOnly(this);
     setModal(true);
 
     m_group->setObjectName(QStringLiteral("GroupBox1"));

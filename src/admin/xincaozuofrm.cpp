@@ -31,7 +31,6 @@ Txincaozuo::Txincaozuo(QWidget *parent)
 {
     setObjectName(QStringLiteral("xincaozuo"));
     setWindowTitle(QStringLiteral("新增操作人员"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
     m_number->setObjectName(QStringLiteral("Edit1"));
