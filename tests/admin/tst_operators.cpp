@@ -349,6 +349,31 @@ private slots:
         QCOMPARE(count(QStringLiteral("操作员")), 2);
     }
 
+    // Leaving the number for another box checks it; leaving it for "保存" (which checks it
+    // itself) or "退出" does not, so one refusal is shown once and leaving is never blocked.
+    void whereTheFocusGoesDecidesTheCheck_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("name") << "Edit3" << true;
+        QTest::newRow("password") << "Edit2" << true;
+        QTest::newRow("save") << "BitBtn4" << false;
+        QTest::newRow("quit") << "BitBtn5" << false;
+    }
+    void whereTheFocusGoesDecidesTheCheck()
+    {
+        QFETCH(QString, next);
+        QFETCH(bool, checked);
+        ProgramFixture fixture;
+        Txincaozuo dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("0001"));
+        dialog.findChild<QWidget *>(next)->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(Prompt::Script::messages().size(), checked ? 1 : 0);
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"))->text().isEmpty(), checked);
+    }
+
     void enterWalksTheBoxesAndSaves()
     {
         ProgramFixture fixture;
