@@ -34,7 +34,6 @@ Tdaoru::Tdaoru(const QString &operatorNumber, QWidget *parent)
 {
     setObjectName(QStringLiteral("daoru"));
     setWindowTitle(QStringLiteral("导入接机记录"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     m_path->setObjectName(QStringLiteral("Edit2"));
     m_sheet->setObjectName(QStringLiteral("Edit1"));

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 Tjiancebaojia::Tjiancebaojia(QWidget *parent)
-    : QDialog(parent),
+    : EntryDialog(parent),
       m_fault(new QLineEdit(this)),
       m_opinion(new QLineEdit(this)),
       m_price(new QLineEdit(this)),
@@ -25,7 +25,6 @@ Tjiancebaojia::Tjiancebaojia(QWidget *parent)
 {
     setObjectName(QStringLiteral("jiancebaojia"));
     setWindowTitle(QStringLiteral("检测报价"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     m_fault->setObjectName(QStringLiteral("Edit1"));
     m_opinion->setObjectName(QStringLiteral("Edit2"));
@@ -70,7 +69,7 @@ Tjiancebaojia::Quote Tjiancebaojia::quote() const
 
 void Tjiancebaojia::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    EntryDialog::showEvent(event);
     if (const QScreen *current = screen())
         move(current->availableGeometry().center() - rect().center());
     m_confirmed = false;
@@ -93,7 +92,7 @@ bool Tjiancebaojia::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return EntryDialog::eventFilter(watched, event);
 }
 
 void Tjiancebaojia::confirm()

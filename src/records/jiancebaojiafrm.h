@@ -2,12 +2,12 @@
 // The dialog "检测报价": corrects the fault, the handling opinion and the repair price of one
 // phone in the pick-up list. It says through confirmed() whether it was left with "确定".
 
-#include <QDialog>
+#include "platform/entrydialog.h"
 
 class QLineEdit;
 class QPushButton;
 
-class Tjiancebaojia : public QDialog {
+class Tjiancebaojia : public EntryDialog {
     Q_OBJECT
 public:
     struct Quote {

@@ -82,7 +82,6 @@ Tweixiucaozuo::Tweixiucaozuo(QWidget *parent)
 {
     setObjectName(QStringLiteral("weixiucaozuo"));
     setWindowTitle(QStringLiteral("手机维修处理"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     m_exchangeChoice->setObjectName(QStringLiteral("RadioGroup1"));
     // The group's items, by their position in it.
