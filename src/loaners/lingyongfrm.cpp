@@ -95,7 +95,7 @@ Tlingyong::Tlingyong(QWidget *parent)
     layout->addWidget(m_scan, 0, Qt::AlignHCenter);
     layout->addLayout(stack, 1);
     layout->addLayout(buttons);
-    resize(860, 480);
+    resize(860, 440);
 
     new EnterChain({m_customer, m_faultySerial, m_faultyModel, m_remark, m_date, m_confirm}, this);
     m_result->view()->installEventFilter(this);
