@@ -80,7 +80,7 @@ int main(int argc, char *argv[])
     };
     step(QStringLiteral("opening with the whole list"), [&] { window.show(); });
     step(QStringLiteral("reloading the whole list"), [&] { control<QPushButton>(&window, "BitBtn1")->click(); });
-    control<QComboBox>(&window, "ComboBox1")->setEditText(QStringLiteral("客户123"));
+    control<QComboBox>(&window, "ComboBox1")->setEditText(QStringLiteral("客户124"));
     step(QStringLiteral("customer search"), [&] { control<QPushButton>(&window, "BitBtn6")->click(); });
     control<QDateEdit>(&window, "DateTimePicker1")->setDate(QDate(2016, 1, 1));
     control<QDateEdit>(&window, "DateTimePicker2")->setDate(QDate(2016, 12, 31));
