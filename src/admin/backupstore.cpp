@@ -116,8 +116,8 @@ private:
 };
 
 // Copies the database open on `from` into the file at `path`, page by page; the copy is
-// synced to disk when this returns true.
-bool copyDatabase(sqlite3 *from, const QString &path, QString *error)
+// synced to disk when this returns SQLITE_OK. Returns SQLite's result code.
+int copyDatabase(sqlite3 *from, const QString &path, QString *error)
 {
     sqlite3 *to = nullptr;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -135,7 +135,7 @@ bool copyDatabase(sqlite3 *from, const QString &path, QString *error)
     if (rc != SQLITE_OK)
         *error = QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_close(to);
-    return rc == SQLITE_OK;
+    return rc;
 }
 
 // Reads every page of the database: a page written wrong, a broken tree or a value that
@@ -161,7 +161,7 @@ bool isSound(const QSqlDatabase &db, QString *error)
 bool writeCheckedCopy(sqlite3 *from, const QString &target, QString *error)
 {
     StagedFile staged(target);
-    if (!staged.create(error) || !copyDatabase(from, staged.path(), error))
+    if (!staged.create(error) || copyDatabase(from, staged.path(), error) != SQLITE_OK)
         return false;
     {
         FileConnection copy(staged.path(), true);
@@ -204,7 +204,7 @@ void emptyServiceRecords()
     Sql::exec(trigger);
 }
 
-RestoreResult refused(RestoreResult::Outcome outcome, const QString &error)
+RestoreResult notRestored(RestoreResult::Outcome outcome, const QString &error)
 {
     RestoreResult result;
     result.outcome = outcome;
@@ -246,40 +246,45 @@ RestoreResult restoreFrom(const QString &source, const QDateTime &now)
     using Outcome = RestoreResult::Outcome;
     const QString database = programDatabaseFile();
     if (database.isEmpty())
-        return refused(Outcome::Failed, QStringLiteral("数据库未打开"));
+        return notRestored(Outcome::Failed, QStringLiteral("数据库未打开"));
     QString error;
 
     // The source is copied beside the database and judged there, so that what is checked
     // is exactly what takes the database's place.
     StagedFile staged(database);
     if (!staged.create(&error))
-        return refused(Outcome::Failed, error);
+        return notRestored(Outcome::Failed, error);
     {
         FileConnection from(source, true);
         if (!Schema::hasAllTables(from.db()))
-            return refused(Outcome::NotOurs, from.db().lastError().text());
-        if (!copyDatabase(handleOf(from.db()), staged.path(), &error))
-            return refused(Outcome::NotOurs, error);
+            return notRestored(Outcome::NotOurs, from.db().lastError().text());
+        const int copied = copyDatabase(handleOf(from.db()), staged.path(), &error);
+        if (copied != SQLITE_OK) {
+            const int primary = copied & 0xff;
+            return notRestored(primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Outcome::NotOurs
+                                                                                     : Outcome::Failed,
+                               error);
+        }
     }
     {
         FileConnection copy(staged.path(), false);
         if (!isSound(copy.db(), &error) || !Schema::upgrade(copy.db(), &error))
-            return refused(Outcome::NotOurs, error);
+            return notRestored(Outcome::NotOurs, error);
     }
 
     if (!makeBackupFolder(&error))
-        return refused(Outcome::Failed, error);
+        return notRestored(Outcome::Failed, error);
     const QString safetyCopy = QDir(backupFolder()).filePath(
         QStringLiteral("恢复前-%1.bak").arg(now.toString(QStringLiteral("yyyy-MM-dd-HHmmss"))));
     DataModule::close();
     if (!keepSafetyCopy(database, safetyCopy, &error)) {
         DataModule::open(database);
-        return refused(Outcome::Failed, error);
+        return notRestored(Outcome::Failed, error);
     }
     if (!staged.moveIntoPlace(&error)) {
         QFile::remove(safetyCopy);
         DataModule::open(database);
-        return refused(Outcome::Failed, error);
+        return notRestored(Outcome::Failed, error);
     }
     if (!DataModule::open(database)) {
         // Cannot happen to a checked copy; should it all the same, the old database returns.
@@ -287,7 +292,7 @@ RestoreResult restoreFrom(const QString &source, const QDateTime &now)
         std::filesystem::copy_file(nativePath(safetyCopy), nativePath(database),
                                    std::filesystem::copy_options::overwrite_existing, code);
         DataModule::open(database);
-        return refused(Outcome::Failed, QStringLiteral("恢复的数据库无法打开"));
+        return notRestored(Outcome::Failed, QStringLiteral("恢复的数据库无法打开"));
     }
     RestoreResult result;
     result.outcome = Outcome::Restored;

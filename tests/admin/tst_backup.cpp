@@ -353,6 +353,33 @@ private slots:
         QCOMPARE(countIn(saved), 3);
     }
 
+    void restoreFailureKeepsTheDatabase()
+    {
+        ProgramFixture fixture;
+        addRecords(3);
+        const QString saved = QDir(fixture.folder()).filePath(QStringLiteral("saved.bak"));
+        QString error;
+        QVERIFY2(BackupStore::backupTo(saved, &error), qPrintable(error));
+        addRecords(2);
+        // A file where the backup folder for the safety copy belongs.
+        QFile blocker(QDir(fixture.folder()).filePath(QStringLiteral("backup")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray before = hashOf(fixture.databasePath());
+
+        Desk desk;
+        Prompt::Script::answerFile(Prompt::FileChoice{saved, 0});
+        desk.window.clickItem(QStringLiteral("N12"));
+
+        QCOMPARE(Prompt::Script::messages(), QStringList({RestoreQuestion, QStringLiteral("恢复数据失败，请重试！!")}));
+        QCOMPARE(Prompt::Script::shown().last().caption, QStringLiteral("错误"));
+        QCOMPARE(Prompt::Script::shown().last().icon, Prompt::Icon::Error);
+        QCOMPARE(desk.ended, 0);
+        QCOMPARE(hashOf(fixture.databasePath()), before);
+        QCOMPARE(recordCount(), 5);
+        QCOMPARE(filesIn(QFileInfo(fixture.databasePath()).absolutePath()), QStringList{QStringLiteral("database.db")});
+    }
+
     void restoreBringsAnOlderDatabaseUpToDate()
     {
         ProgramFixture fixture;
