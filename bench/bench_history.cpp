@@ -1,12 +1,14 @@
 // Times the history window and the reminders on a database of 1,000,000 service records
 // spread over every stage (some sent back, some exchanged). Run by hand:
 //     bench_history [records]   (default 1,000,000)
+//     bench_history DATABASE    (a copy made by bench_makedb; the benchmark changes it)
 // Goals: the history opens with its first rows in < 300 ms and its footers in < 1 s; any
 // filter lists in < 1 s; a serial search of 3 or more characters < 50 ms; a rollback or a
 // deletion with the list read again < 300 ms; each reminder tab < 500 ms.
 
 #include "benchdb.h"
 #include "benchreport.h"
+#include "app/dm1frm.h"
 #include "app/session.h"
 #include "platform/datagrid.h"
 #include "platform/prompt.h"
@@ -19,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -177,9 +180,15 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int records = BenchDb::recordsWanted(argc, argv);
     QTemporaryDir dir;
-    report(QStringLiteral("filled %1 records").arg(records), BenchDb::openFilled(dir.path(), records));
+    const QString database = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (QFileInfo(database).isFile()) {
+        if (!DataModule::open(database))
+            qFatal("cannot open %s", argv[1]);
+    } else {
+        const int records = BenchDb::recordsWanted(argc, argv);
+        report(QStringLiteral("filled %1 records").arg(records), BenchDb::openFilled(dir.path(), records));
+    }
     // Some phones sent back unrepaired (half of them returned since) and some exchanged.
     report(QStringLiteral("sent back and exchanged phones"), milliseconds([] {
                Sql::Transaction transaction;

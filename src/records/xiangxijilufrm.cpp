@@ -201,10 +201,15 @@ void Txiangxijilu::arrange()
     bottom->addWidget(serial, 2);
 
     auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(2);
     layout->addLayout(top);
     layout->addLayout(middle);
     layout->addLayout(bottom);
     layout->addWidget(m_grid, 1);
+    // Tight frames leave the list as many rows as the window can give it.
+    for (QGroupBox *box : findChildren<QGroupBox *>())
+        box->layout()->setContentsMargins(6, 2, 6, 2);
+    dateField->layout()->setContentsMargins(0, 0, 0, 0);
 }
 
 void Txiangxijilu::showEvent(QShowEvent *event)
