@@ -382,7 +382,7 @@ bool DataGrid::find(const GridSearch &search, bool backwards,
                 terms << field + QStringLiteral(" = 0");
             continue;
         }
-        terms << GridQuery::shownText(column) + QStringLiteral(" LIKE ? ESCAPE '\\'");
+        terms << GridQuery::shownText(column, search.text) + QStringLiteral(" LIKE ? ESCAPE '\\'");
         values << pattern;
     }
     if (terms.isEmpty())

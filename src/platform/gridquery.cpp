@@ -166,11 +166,33 @@ QString dateText(const QString &field)
     return parts.join(QStringLiteral(" || "));
 }
 
+// The characters a number or a date can show or be stored with.
+QString numberOrDateCharacters(GridColumn::Kind kind)
+{
+    QString characters = QStringLiteral("0123456789.+-eEinfaINFA");
+    if (kind != GridColumn::Date)
+        return characters;
+    const QLocale locale;
+    characters += DateFormat::pattern();
+    for (int i = 1; i <= 12; ++i)
+        characters += locale.monthName(i, QLocale::LongFormat) + locale.monthName(i, QLocale::ShortFormat);
+    for (int i = 1; i <= 7; ++i)
+        characters += locale.dayName(i, QLocale::LongFormat) + locale.dayName(i, QLocale::ShortFormat);
+    return characters;
+}
+
 } // namespace
 
-QString GridQuery::shownText(const GridColumn &column)
+QString GridQuery::shownText(const GridColumn &column, const QString &sought)
 {
     const QString field = quotedName(column.field);
+    if (column.kind == GridColumn::Number || column.kind == GridColumn::Date) {
+        const QString characters = numberOrDateCharacters(column.kind);
+        for (const QChar c : sought) {
+            if (!characters.contains(c, Qt::CaseInsensitive))
+                return field;
+        }
+    }
     switch (column.kind) {
     case GridColumn::Number:
         return QStringLiteral("CASE WHEN typeof(%1) IN ('integer', 'real') THEN printf('%.15g', %1) ELSE %1 END")
