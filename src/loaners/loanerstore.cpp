@@ -66,17 +66,17 @@ QStringList stockSearchFields()
             QStringLiteral("颜色"), QStringLiteral("配件"), QStringLiteral("顾客姓名")};
 }
 
-ListQuery stock() { return {stockStatement(QString()), {}}; }
+ListQuery stock() { return {stockStatement(QString()), {}, {}}; }
 
 std::optional<ListQuery> searchStock(const QString &field, const QString &text)
 {
     if (!stockSearchFields().contains(field))
         return std::nullopt;
     return ListQuery{stockStatement(QStringLiteral(" where \"%1\" like ? escape '\\'").arg(field)),
-                     {Sql::containsPattern(text)}};
+                     {Sql::containsPattern(text)}, {}};
 }
 
-ListQuery noStock() { return {stockStatement(QStringLiteral(" where 0 = 1")), {}}; }
+ListQuery noStock() { return {stockStatement(QStringLiteral(" where 0 = 1")), {}, {}}; }
 
 QStringList brands() { return distinctValues("品牌"); }
 QStringList models() { return distinctValues("型号"); }
@@ -116,7 +116,7 @@ ListQuery freePhones(PhoneField field, const QString &text)
 {
     return {QStringLiteral("select 串码, 品牌, 型号, 颜色 from 备用机库 where \"%1\" like ? escape '\\' and 领用 = 0")
                 .arg(phoneColumn(field)),
-            {Sql::containsPattern(text)}};
+            {Sql::containsPattern(text)}, {}};
 }
 
 void lend(const Loan &loan)

@@ -249,7 +249,7 @@ private slots:
 
         QCOMPARE(HistoryStore::rollBack(number), Rollback::PickUp);
         const QStringList afterPickUp = changedFields();
-        for (const QString &field : {"已检测=0", "检测日期=", "检测备注=", "检测经手人=", "维修工程师="})
+        for (const QString field : {"已检测=0", "检测日期=", "检测备注=", "检测经手人=", "维修工程师="})
             QVERIFY2(afterPickUp.contains(field), qPrintable(afterPickUp.join(' ')));
         QCOMPARE(afterPickUp.size(), 21);
         QVERIFY(storedField(number, QStringLiteral("检测日期")).isNull());
@@ -258,9 +258,9 @@ private slots:
         QCOMPARE(HistoryStore::nextRollback(number), Rollback::None);
         QCOMPARE(HistoryStore::rollBack(number), Rollback::None);
         QCOMPARE(changedFields(), afterPickUp);
-        for (const QString &intake : {"编号", "编号1", "顾客名称", "电话", "型号", "串码", "颜色", "配件", "价格",
-                                      "故障现象", "处理意见", "客户要求", "接机备注", "客户发货日期", "接机日期",
-                                      "接机经手人"})
+        for (const QString intake : {"编号", "编号1", "顾客名称", "电话", "型号", "串码", "颜色", "配件", "价格",
+                                     "故障现象", "处理意见", "客户要求", "接机备注", "客户发货日期", "接机日期",
+                                     "接机经手人"})
             QCOMPARE(fieldsOf(number).value(intake), before.value(intake));
     }
 

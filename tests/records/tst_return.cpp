@@ -551,8 +551,10 @@ void TestReturn::phoneReturnedSinceTheListWasRead()
 
 void TestReturn::openingASavedPackingList()
 {
-    PackingList saved{QStringLiteral("老店装箱单"), QStringLiteral("2024-06-01"), QStringLiteral("SF9"),
-                      {PackingListRow{QStringLiteral("甲"), QStringLiteral("X1")}}};
+    PackingListRow row;
+    row.customer = QStringLiteral("甲");
+    row.model = QStringLiteral("X1");
+    PackingList saved{QStringLiteral("老店装箱单"), QStringLiteral("2024-06-01"), QStringLiteral("SF9"), {row}};
     const QString path = m_program->folder() + QStringLiteral("/saved.zxd");
     QString error;
     QVERIFY(PackingListReport::save(saved, path, &error));
