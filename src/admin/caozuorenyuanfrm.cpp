@@ -1,6 +1,5 @@
 #include "caozuorenyuanfrm.h"
 
-#include "adminform.h"
 #include "operatorstore.h"
 #include "xincaozuofrm.h"
 #include "app/loginstore.h"
@@ -88,7 +87,7 @@ QWidget *Tcaozuorenyuan::createOperatorTab()
     }
     auto *exit = new QPushButton(QStringLiteral("退出"), toolBar);
     exit->setObjectName(QStringLiteral("BtnExit"));
-    connect(exit, &QPushButton::clicked, this, [this] { AdminForm::closeWindow(this); });
+    connect(exit, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });
     toolBar->addWidget(exit);
     auto *actionsLayout = new QHBoxLayout(actions);
     actionsLayout->addWidget(toolBar);
@@ -141,7 +140,7 @@ QWidget *Tcaozuorenyuan::createPermissionTab()
     auto *exit = new QPushButton(QStringLiteral("退出"), tab);
     exit->setObjectName(QStringLiteral("BitBtn1"));
     connect(save, &QPushButton::clicked, this, &Tcaozuorenyuan::savePermissions);
-    connect(exit, &QPushButton::clicked, this, [this] { AdminForm::closeWindow(this); });
+    connect(exit, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(save);

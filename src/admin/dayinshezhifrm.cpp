@@ -1,6 +1,5 @@
 #include "dayinshezhifrm.h"
 
-#include "adminform.h"
 #include "app/settingsfile.h"
 #include "platform/formhelpers.h"
 #include "platform/prompt.h"
@@ -84,7 +83,7 @@ Tdayinshezhi::Tdayinshezhi(QWidget *parent)
 
     connect(browse, &QPushButton::clicked, this, &Tdayinshezhi::chooseBackground);
     connect(save, &QPushButton::clicked, this, &Tdayinshezhi::save);
-    connect(quit, &QPushButton::clicked, this, [this] { AdminForm::closeWindow(this); });
+    connect(quit, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });
     load();
 }
 

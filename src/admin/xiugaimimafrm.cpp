@@ -1,6 +1,5 @@
 #include "xiugaimimafrm.h"
 
-#include "adminform.h"
 #include "operatorstore.h"
 #include "app/session.h"
 #include "platform/formhelpers.h"
@@ -54,7 +53,7 @@ Txiugaimima::Txiugaimima(QWidget *parent)
     resize(340, 200);
 
     connect(confirm, &QPushButton::clicked, this, &Txiugaimima::change);
-    connect(quit, &QPushButton::clicked, this, [this] { AdminForm::closeWindow(this); });
+    connect(quit, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });
 }
 
 void Txiugaimima::change()

@@ -106,7 +106,7 @@ Tbeiyongshouji::Tbeiyongshouji(QWidget *parent)
     m_serial->installEventFilter(this);
     connect(m_save, &QPushButton::clicked, this, &Tbeiyongshouji::save);
     connect(m_delete, &QPushButton::clicked, this, &Tbeiyongshouji::deleteSelected);
-    connect(m_quit, &QPushButton::clicked, this, [this] { LoanerForm::frameWindow(this)->close(); });
+    connect(m_quit, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });
     connect(m_searchText, &QLineEdit::textChanged, this, &Tbeiyongshouji::search);
 }
 

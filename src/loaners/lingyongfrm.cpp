@@ -103,7 +103,7 @@ Tlingyong::Tlingyong(QWidget *parent)
     connect(m_result, &DataGrid::rowDoubleClicked, this, &Tlingyong::pickResult);
     connect(m_hide, &QPushButton::clicked, m_resultPanel, &QWidget::hide);
     connect(m_confirm, &QPushButton::clicked, this, &Tlingyong::confirm);
-    connect(m_quit, &QPushButton::clicked, this, [this] { LoanerForm::frameWindow(this)->close(); });
+    connect(m_quit, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });
 }
 
 QWidget *Tlingyong::createPhoneFields()

@@ -5,7 +5,6 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLayout>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace LoanerForm {
@@ -37,13 +36,6 @@ QDateEdit *datePicker(const char *name, QWidget *parent)
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(DateFormat::pattern());
     return picker;
-}
-
-QWidget *frameWindow(QWidget *window)
-{
-    if (auto *subWindow = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-        return subWindow;
-    return window;
 }
 
 } // namespace LoanerForm

@@ -20,7 +20,5 @@ QPushButton *button(const char *name, const QString &text, QWidget *parent);
 QGroupBox *frame(const QString &title, QLayout *layout, QWidget *parent);
 // A date-only picker in the program's date format, set to today.
 QDateEdit *datePicker(const char *name, QWidget *parent);
-// The frame around a child window: its MDI sub-window when it has one.
-QWidget *frameWindow(QWidget *window);
 
 } // namespace LoanerForm

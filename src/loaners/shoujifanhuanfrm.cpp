@@ -83,7 +83,7 @@ Tshoujifanhuan::Tshoujifanhuan(QWidget *parent)
 
     connect(m_query, &QPushButton::clicked, this, &Tshoujifanhuan::query);
     connect(m_export, &QPushButton::clicked, this, &Tshoujifanhuan::exportList);
-    connect(m_quit, &QPushButton::clicked, this, [this] { LoanerForm::frameWindow(this)->close(); });
+    connect(m_quit, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });
     connect(m_searchText, &QLineEdit::textChanged, this, &Tshoujifanhuan::search);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &Tshoujifanhuan::returnCurrent);
 }

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 
 namespace Form {
 
@@ -25,5 +26,14 @@ void closeBoxOnly(QWidget *dialog)
 {
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
+
+QWidget *frameOf(QWidget *window)
+{
+    if (auto *subWindow = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        return subWindow;
+    return window;
+}
+
+void closeWithFrame(QWidget *window) { frameOf(window)->close(); }
 
 } // namespace Form

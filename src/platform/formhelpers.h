@@ -15,5 +15,10 @@ QLabel *captionFor(QWidget *control, const QString &caption, QWidget *parent = n
 bool isEnterKey(const QEvent *event);
 // A dialog's title bar offers the close box only: no minimise, no maximise, no help button.
 void closeBoxOnly(QWidget *dialog);
+// The frame around a child window: its sub-window in the main window's work area, or the
+// window itself when it stands alone (as in tests).
+QWidget *frameOf(QWidget *window);
+// Closes a child window together with its frame, so that no empty frame stays behind.
+void closeWithFrame(QWidget *window);
 
 } // namespace Form

@@ -2,12 +2,12 @@
 
 #include "app/generalerror.h"
 #include "platform/checklist.h"
+#include "platform/formhelpers.h"
 #include "platform/prompt.h"
 #include "platform/sql.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace {
@@ -96,7 +96,7 @@ void CheckListWindow::saveBatch(const std::function<void()> &clearTable, const s
     }
     // The window goes away before the commit, as the save's last step; it comes back only
     // if the commit itself fails, with its rows and ticks.
-    QWidget *window = frameWindow();
+    QWidget *window = Form::frameOf(this);
     try {
         Sql::Transaction transaction;
         if (!writeAndShow())
@@ -111,14 +111,7 @@ void CheckListWindow::saveBatch(const std::function<void()> &clearTable, const s
     closeWindow();
 }
 
-QWidget *CheckListWindow::frameWindow()
-{
-    if (auto *subWindow = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        return subWindow;
-    return this;
-}
-
-void CheckListWindow::closeWindow() { frameWindow()->close(); }
+void CheckListWindow::closeWindow() { Form::closeWithFrame(this); }
 
 namespace ListColumns {
 

@@ -46,8 +46,6 @@ protected:
     QPushButton *m_quit;
 
 private:
-    QWidget *frameWindow();
-
     bool m_prepared = false;
 };
 

@@ -75,12 +75,7 @@ Tjieji::Tjieji(QWidget *parent)
     m_arrival->installEventFilter(this);
     connect(m_save, &QPushButton::clicked, this, &Tjieji::save);
     connect(m_import, &QPushButton::clicked, this, &Tjieji::importFromWorkbook);
-    connect(m_close, &QPushButton::clicked, this, [this] {
-        if (parentWidget())
-            parentWidget()->close();
-        else
-            close();
-    });
+    connect(m_close, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });
 }
 
 QWidget *Tjieji::createHeader()

@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -346,10 +345,4 @@ void Txiangxijilu::rollBack()
 
 void Txiangxijilu::exportList() { m_exporter.save(this, *m_grid, QStringLiteral("详细记录")); }
 
-void Txiangxijilu::closeWindow()
-{
-    if (auto *subWindow = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        subWindow->close();
-    else
-        close();
-}
+void Txiangxijilu::closeWindow() { Form::closeWithFrame(this); }
