@@ -29,14 +29,9 @@
 
 namespace {
 
+using BenchReport::control;
 using BenchReport::milliseconds;
 using BenchReport::report;
-
-template <typename T>
-T *control(QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QLatin1String(name));
-}
 
 // Every fifth phone lent out; loans spread over three years, the latest of each lent
 // phone still open.

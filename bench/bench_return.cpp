@@ -31,16 +31,11 @@
 
 namespace {
 
+using BenchReport::control;
 using BenchReport::milliseconds;
 using BenchReport::report;
 
 QTextStream out(stdout);
-
-template <typename T>
-T *control(QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QLatin1String(name));
-}
 
 // Leaves five in six of the phones waiting for their return returned, so that about a tenth
 // of all records wait.

@@ -24,16 +24,11 @@
 
 namespace {
 
+using BenchReport::control;
 using BenchReport::milliseconds;
 using BenchReport::report;
 
 QTextStream out(stdout);
-
-template <typename T>
-T *control(QWidget *window, const char *name)
-{
-    return window->findChild<T *>(QLatin1String(name));
-}
 
 // Types `text` into the search box one key at a time, with the search field chosen first.
 void typeSearch(QWidget *window, const QString &field, const QString &text)

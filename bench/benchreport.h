@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QTextStream>
+#include <QWidget>
 
 namespace BenchReport {
 
@@ -20,6 +21,13 @@ inline void report(const QString &what, double ms, const QString &detail = QStri
 {
     QTextStream out(stdout);
     out << what << ": " << QString::number(ms, 'f', 1) << " ms" << detail << "\n";
+}
+
+// The control named `name` in `window`, as the tests find it.
+template <typename T>
+T *control(QWidget *window, const char *name)
+{
+    return window->findChild<T *>(QLatin1String(name));
 }
 
 } // namespace BenchReport

@@ -79,10 +79,10 @@ QWidget *Tcaozuorenyuan::createOperatorTab()
         {"BtnNew", "新增操作员", &Tcaozuorenyuan::newOperator},
         {"BtnDelete", "删除操作员", &Tcaozuorenyuan::deleteOperator},
     };
-    for (const auto &spec : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(spec.caption), toolBar);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        connect(button, &QPushButton::clicked, this, spec.slot);
+    for (const auto &entry : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(entry.caption), toolBar);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        connect(button, &QPushButton::clicked, this, entry.slot);
         toolBar->addWidget(button);
     }
     auto *exit = new QPushButton(QStringLiteral("退出"), toolBar);
