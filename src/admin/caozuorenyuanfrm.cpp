@@ -2,7 +2,7 @@
 
 #include "operatorstore.h"
 #include "xincaozuofrm.h"
-#include "app/loginstore.h"
+#include "app/permissions.h"
 #include "platform/datagrid.h"
 #include "platform/formhelpers.h"
 #include "platform/prompt.h"
@@ -124,7 +124,7 @@ QWidget *Tcaozuorenyuan::createPermissionTab()
     // The captions are the permission names the login looks for, in their order.
     auto *permissions = new QGroupBox(QStringLiteral("权限列表"), tab);
     auto *grid = new QGridLayout(permissions);
-    const QStringList names = LoginStore::permissionNames();
+    const QStringList names = Permissions::names();
     for (int i = 0; i < names.size(); ++i) {
         auto *box = new QCheckBox(names.at(i), permissions);
         box->setObjectName(QStringLiteral("CheckBox%1").arg(i + 1));

@@ -1,6 +1,7 @@
 #include "operatorstore.h"
 
 #include "app/loginstore.h"
+#include "app/permissions.h"
 #include "app/session.h"
 #include "platform/sql.h"
 
@@ -78,7 +79,7 @@ bool setPermissions(const QString &number, const QStringList &names)
     Sql::exec(QStringLiteral("delete from 权限清单 where bianhao = ?"), {number});
     Sql::Prepared insert(
         QStringLiteral("insert into 权限清单(xuhao, bianhao, quanxianming) values (?, ?, ?)"));
-    const QStringList all = LoginStore::permissionNames();
+    const QStringList all = Permissions::names();
     for (int position = 0; position < all.size(); ++position) {
         if (names.contains(all.at(position)))
             insert.exec({highest + position + 1, number, all.at(position)});

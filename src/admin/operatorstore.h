@@ -29,11 +29,11 @@ void add(const QString &number, const QString &name, const QString &password);
 // such operator (nothing is written then).
 bool remove(const QString &number);
 
-// The permission names `number` holds, in the order of LoginStore::permissionNames().
+// The permission names `number` holds, in the order of Permissions::names().
 QStringList granted(const QString &number);
 // Replaces the permission rows of `number` by `names` in one transaction. A row's xuhao is
 // the table's largest xuhao before the change plus the name's position (1 to 14) in
-// LoginStore::permissionNames(), so numbers keep growing and gaps of unticked names stay.
+// Permissions::names(), so numbers keep growing and gaps of unticked names stay.
 // False, writing nothing, when `number` is no operator or is the administrator.
 bool setPermissions(const QString &number, const QStringList &names);
 

@@ -16,9 +16,8 @@ struct Operator {
 QList<Operator> operators();
 // The name of the operator `number`, empty when there is none.
 QString operatorName(const QString &number);
-// The fourteen permission names, in menu order.
-QStringList permissionNames();
-// The permission names that `number` holds ("0001" holds all).
+// The permission names that `number` holds, in the order of Permissions::names() ("0001"
+// holds all).
 QStringList permissionsOf(const QString &number);
 
 // The login's password rule: the same length in bytes, and equal byte for byte once

@@ -1,5 +1,6 @@
 #include "mainfrm.h"
 
+#include "permissions.h"
 #include "settingsfile.h"
 #include "platform/clocklabel.h"
 #include "platform/marqueelabel.h"
@@ -24,7 +25,6 @@ namespace {
 struct MenuItem {
     const char *name;
     const char *caption;
-    const char *permission;  // empty: always enabled
 };
 
 struct Menu {
@@ -33,29 +33,30 @@ struct Menu {
     QList<MenuItem> items;
 };
 
+// Which items a login enables is said by Permissions::all().
 const QList<Menu> &menuTree()
 {
     static const QList<Menu> tree = {
         {"N1", "系统设置",
-         {{"N2", "操作人员及权限设置", "操作人员设置"},
-          {"N11", "修改密码", ""},
-          {"N7", "店铺名称设置", "店铺名称设置"},
-          {"N3", "数据备份", "数据库备份"},
-          {"N12", "数据恢复", "数据库恢复"},
-          {"N4", "数据初始化", "数据初始化"},
-          {"N8", "退出系统", ""}}},
+         {{"N2", "操作人员及权限设置"},
+          {"N11", "修改密码"},
+          {"N7", "店铺名称设置"},
+          {"N3", "数据备份"},
+          {"N12", "数据恢复"},
+          {"N4", "数据初始化"},
+          {"N8", "退出系统"}}},
         {"N9", "基本操作",
-         {{"N10", "接机", "售后接机"},
-          {"N29", "维修领机", "维修领机"},
-          {"N30", "维修报价", "手机维修报价"},
-          {"N31", "返回", "手机返回"},
-          {"N5", "报表查询", "报表查询"},
-          {"N6", "提醒", "提醒"}}},
+         {{"N10", "接机"},
+          {"N29", "维修领机"},
+          {"N30", "维修报价"},
+          {"N31", "返回"},
+          {"N5", "报表查询"},
+          {"N6", "提醒"}}},
         {"N13", "备用手机管理",
-         {{"N14", "备用手机档案管理", "备用手机档案管理"},
-          {"N15", "备用手机领用", "备用手机领用"},
-          {"N16", "备用手机使用情况/返还", "备用手机使用情况（返还）"}}},
-        {"N26", "系统帮助", {{"N27", "帮助", ""}, {"N28", "关于", ""}}},
+         {{"N14", "备用手机档案管理"},
+          {"N15", "备用手机领用"},
+          {"N16", "备用手机使用情况/返还"}}},
+        {"N26", "系统帮助", {{"N27", "帮助"}, {"N28", "关于"}}},
     };
     return tree;
 }
@@ -296,24 +297,10 @@ QWidget *TMAIN::openChild(const QString &caption, const ChildFactory &factory)
 void TMAIN::applyLogin(const QString &currentOperator, const QStringList &permissions)
 {
     m_operatorPane->setText(QStringLiteral("当前用户为:") + currentOperator);
-    for (const Menu &menu : menuTree()) {
-        for (const MenuItem &item : menu.items) {
-            const QString permission = QString::fromUtf8(item.permission);
-            if (!permission.isEmpty())
-                findChild<QAction *>(QString::fromUtf8(item.name))->setEnabled(permissions.contains(permission));
-        }
+    for (const Permissions::Permission &permission : Permissions::all()) {
+        for (const QString &item : permission.items)
+            findChild<QAction *>(item)->setEnabled(permissions.contains(permission.name));
     }
-}
-
-QString TMAIN::gatedItem(const QString &permission)
-{
-    for (const Menu &menu : menuTree()) {
-        for (const MenuItem &item : menu.items) {
-            if (permission == QString::fromUtf8(item.permission))
-                return QString::fromUtf8(item.name);
-        }
-    }
-    return {};
 }
 
 void TMAIN::clickItem(const QString &itemName)

@@ -33,10 +33,8 @@ public:
     QWidget *openChild(const QString &caption, const ChildFactory &factory);
     QMdiArea *mdiArea() const { return m_mdiArea; }
 
-    // What a successful login decides: the status pane and the gated menu items.
+    // What a successful login decides: the status pane and the menu items of Permissions::all().
     void applyLogin(const QString &currentOperator, const QStringList &permissions);
-    // The menu item a permission enables, such as "N10" for 售后接机.
-    static QString gatedItem(const QString &permission);
 
     // Runs a menu item's command if the item is enabled, as the toolbar does.
     void clickItem(const QString &itemName);

@@ -4,6 +4,7 @@
 #include "app/login.h"
 #include "app/loginstore.h"
 #include "app/mainfrm.h"
+#include "app/permissions.h"
 #include "app/session.h"
 #include "fixture.h"
 #include "platform/datagrid.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -82,7 +84,7 @@ struct Window {
     }
 };
 
-QString name(int position) { return LoginStore::permissionNames().at(position - 1); }
+QString name(int position) { return Permissions::names().at(position - 1); }
 
 } // namespace
 
@@ -93,8 +95,12 @@ private slots:
     {
         ProgramFixture fixture;
         Window w;
-        for (int i = 1; i <= 14; ++i)
-            QCOMPARE(w.box(i)->text(), name(i));
+        QStringList captions;
+        for (int i = 1; w.box(i); ++i)
+            captions << w.box(i)->text();
+        QCOMPARE(captions, Permissions::names());
+        QCOMPARE(w.window.findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^CheckBox\\d+$"))).size(),
+                 captions.size());
     }
 
     void xuhaoOfTwoSavesInARow_data()
@@ -158,7 +164,7 @@ private slots:
         QCOMPARE(toggle->text(), QStringLiteral("全清"));
         QCOMPARE(w.tickedBoxes().size(), 14);
         w.find<QPushButton>(QStringLiteral("BitBtn2"))->click();
-        QCOMPARE(LoginStore::permissionsOf(QStringLiteral("0002")), LoginStore::permissionNames());
+        QCOMPARE(LoginStore::permissionsOf(QStringLiteral("0002")), Permissions::names());
         QCOMPARE(toggle->text(), QStringLiteral("全清"));
         toggle->click();
         QVERIFY(w.tickedBoxes().isEmpty());
@@ -299,15 +305,15 @@ private slots:
         QCOMPARE(login.result(), int(QDialog::Accepted));
         TMAIN main;
         main.applyLogin(Session::currentOperator(), LoginStore::permissionsOf(Session::currentOperator()));
-        for (const QString &permission : LoginStore::permissionNames())
-            QVERIFY2(!main.findChild<QAction *>(TMAIN::gatedItem(permission))->isEnabled(), qPrintable(permission));
+        for (const Permissions::Permission &permission : Permissions::all())
+            QVERIFY2(!main.findChild<QAction *>(permission.items.first())->isEnabled(), qPrintable(permission.name));
 
         w.save(QStringLiteral("0005"), {6, 14});
         main.applyLogin(QStringLiteral("0005"), LoginStore::permissionsOf(QStringLiteral("0005")));
         QStringList enabled;
-        for (const QString &permission : LoginStore::permissionNames()) {
-            if (main.findChild<QAction *>(TMAIN::gatedItem(permission))->isEnabled())
-                enabled << TMAIN::gatedItem(permission);
+        for (const Permissions::Permission &permission : Permissions::all()) {
+            if (main.findChild<QAction *>(permission.items.first())->isEnabled())
+                enabled << permission.items.first();
         }
         QCOMPARE(enabled, QStringList({"N10", "N6"}));
     }

@@ -1,6 +1,7 @@
 #include "app/login.h"
 #include "app/loginstore.h"
 #include "app/mainfrm.h"
+#include "app/permissions.h"
 #include "app/session.h"
 #include "fixture.h"
 #include "platform/prompt.h"
@@ -20,10 +21,11 @@ const QStringList AlwaysOpen = {"N11", "N8", "N27", "N28"};
 QStringList enabledGatedItems(TMAIN &window)
 {
     QStringList enabled;
-    for (const QString &permission : LoginStore::permissionNames()) {
-        const QString item = TMAIN::gatedItem(permission);
-        if (window.findChild<QAction *>(item)->isEnabled())
-            enabled << item;
+    for (const Permissions::Permission &permission : Permissions::all()) {
+        for (const QString &item : permission.items) {
+            if (window.findChild<QAction *>(item)->isEnabled())
+                enabled << item;
+        }
     }
     return enabled;
 }
@@ -241,8 +243,8 @@ private slots:
         QTest::addColumn<QStringList>("granted");
         QTest::addColumn<QStringList>("enabled");
         QStringList all;
-        for (const QString &permission : LoginStore::permissionNames())
-            all << TMAIN::gatedItem(permission);
+        for (const Permissions::Permission &permission : Permissions::all())
+            all << permission.items;
         QTest::newRow("administrator without rows") << "0001" << QStringList() << all;
         QTest::newRow("operator without rows") << "0003" << QStringList() << QStringList();
         QTest::newRow("operator with some rows")
