@@ -2,8 +2,8 @@
 // screen with a taskbar, with every button in sight, and the work area scrolls to a window
 // moved or grown beyond it.
 
-#include "app/loginstore.h"
 #include "app/mainfrm.h"
+#include "app/permissions.h"
 #include "app/settingsfile.h"
 #include "childwindows.h"
 #include "fixture.h"
@@ -42,7 +42,7 @@ private slots:
         SettingsFile::setText(QStringLiteral("提醒"), QStringLiteral("0"));
         TMAIN window;
         ChildWindows::registerAll(window);
-        window.applyLogin(QStringLiteral("0001"), LoginStore::permissionNames());
+        window.applyLogin(QStringLiteral("0001"), Permissions::names());
         window.resize(SmallScreen);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
