@@ -118,7 +118,7 @@ void BackupCommands::initialise()
     try {
         WaitCursor wait;
         BackupStore::initialise();
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(&m_mainWindow, error.message());
         return;
     }

@@ -125,7 +125,7 @@ void Txincaozuo::save()
     }
     try {
         OperatorStore::add(number, m_name->text(), m_password->text());
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         Prompt::message(this, error.message(), QApplication::applicationDisplayName(), Prompt::Icon::None);
         return;
     }

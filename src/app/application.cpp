@@ -57,7 +57,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(activeWindow(), error.message());
     } catch (const std::exception &error) {
         GeneralError::show(activeWindow(), QString::fromLocal8Bit(error.what()));

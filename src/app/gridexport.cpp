@@ -67,7 +67,7 @@ GridExporter::Outcome GridExporter::save(QWidget *parent, const DataGrid &grid, 
             GeneralError::show(parent, error);
             return Outcome::Failed;
         }
-    } catch (const SqlError &failure) {
+    } catch (const Failure &failure) {
         GeneralError::show(parent, failure.message());
         return Outcome::Failed;
     }

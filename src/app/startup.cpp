@@ -32,7 +32,7 @@ int run(QApplication &app, const std::function<void(TMAIN &)> &registerWindows)
     Tloginform login;
     try {
         login.load();
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(nullptr, error.message());
     }
     if (login.exec() != QDialog::Accepted)

@@ -172,7 +172,7 @@ void Tbeiyongshouji::load(const QString &statement, const QVariantList &values)
 {
     try {
         m_grid->setQuery(statement, values);
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }
 }
@@ -196,7 +196,7 @@ void Tbeiyongshouji::checkSerialOnLeaving()
     try {
         if (LoanerStore::serialExists(m_serial->text()))
             refuseSerial(QStringLiteral("此串号已经存在！"));
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }
 }
@@ -225,7 +225,7 @@ void Tbeiyongshouji::save()
         }
         LoanerStore::addPhone({serial, m_brand->currentText(), m_model->currentText(), m_colour->currentText(),
                                m_accessories->currentText()});
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         Prompt::message(this, error.message(), LoanerForm::programTitle(), Prompt::Icon::None);
         return;
     }
@@ -258,7 +258,7 @@ void Tbeiyongshouji::deleteSelected()
         m_grid->refresh();
         if (const int rows = m_grid->rowCount(); rows > 0)
             m_grid->setCurrentRow(qMin(row, rows - 1));
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
         return;
     }

@@ -219,7 +219,7 @@ void Tlingyong::lookUp()
     std::optional<LoanerStore::SparePhone> phone;
     try {
         phone = LoanerStore::phone(m_scan->text());
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         Prompt::message(this, error.message(), LoanerForm::programTitle(), Prompt::Icon::None);
         return;
     }
@@ -252,7 +252,7 @@ void Tlingyong::searchFree(LoanerStore::PhoneField field)
     const LoanerStore::ListQuery query = LoanerStore::freePhones(field, box->text());
     try {
         m_result->setQuery(query.statement, query.values);
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         Prompt::message(this, error.message(), LoanerForm::programTitle(), Prompt::Icon::None);
         return;
     }
@@ -270,7 +270,7 @@ void Tlingyong::pickResult()
     std::optional<LoanerStore::SparePhone> phone;
     try {
         phone = LoanerStore::phone(Sql::text(m_result->currentValue(QStringLiteral("串码"))));
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         Prompt::message(this, error.message(), LoanerForm::programTitle(), Prompt::Icon::None);
         return;
     }
@@ -303,7 +303,7 @@ void Tlingyong::confirm()
     loan.phone = {m_serial->text(), m_brand->text(), m_model->text(), m_colour->text(), m_accessories->text()};
     try {
         LoanerStore::lend(loan);
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         Prompt::message(this, error.message(), LoanerForm::programTitle(), Prompt::Icon::None);
         return;
     }

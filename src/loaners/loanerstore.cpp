@@ -133,8 +133,8 @@ void lend(const Loan &loan)
         QStringLiteral("update 备用机库 set 领用 = 1, 顾客姓名 = ?, 领用日期 = ? where 串码 = ? and 领用 = 0"),
         {textValue(loan.customer), Sql::dateValue(loan.date), textValue(loan.phone.serial)});
     if (update.numRowsAffected() != 1) {
-        throw SqlError(serialExists(loan.phone.serial) ? QStringLiteral("此串码的手机已经领用！")
-                                                       : QStringLiteral("此串码不存在！"));
+        throw Refusal(serialExists(loan.phone.serial) ? QStringLiteral("此串码的手机已经领用！")
+                                                      : QStringLiteral("此串码不存在！"));
     }
     transaction.commit();
 }
@@ -201,7 +201,7 @@ void returnLoan(qint64 id, const QDate &date, const QString &remark)
         QStringLiteral("update 领用记录 set 已返还 = 1, 返还日期 = ?, 返还说明 = ? where 序号 = ? and 已返还 = 0"),
         {Sql::dateValue(date), textValue(remark), id});
     if (close.numRowsAffected() != 1)
-        throw SqlError(QStringLiteral("该条记录中使用的备用手机已经返还完毕！"));
+        throw Refusal(QStringLiteral("该条记录中使用的备用手机已经返还完毕！"));
     Sql::exec(QStringLiteral("update 备用机库 set 领用 = 0, 顾客姓名 = null, 领用日期 = null where 串码 = ?"),
               {textValue(serial)});
     transaction.commit();

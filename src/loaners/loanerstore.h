@@ -77,8 +77,8 @@ struct Loan {
 
 // Writes the loan row and marks the phone lent to the customer, in one transaction. The
 // details of `loan.phone` go into the loan row only; the stock keeps its own. Throws
-// SqlError, with nothing written, when the phone is no longer in stock or no longer free
-// ("此串码不存在！", "此串码的手机已经领用！") or a statement fails.
+// a Refusal, with nothing written, when the phone is no longer in stock or no longer free
+// ("此串码不存在！", "此串码的手机已经领用！"), SqlError when a statement fails.
 void lend(const Loan &loan);
 
 // --- Loans and returns ---
@@ -94,8 +94,8 @@ ListQuery loansBySerial(const QString &text);
 QSqlRecord loan(qint64 id);
 
 // Closes the loan with its return date and remark and frees its spare phone, in one
-// transaction. Throws SqlError, with nothing written, when the loan is already closed
-// ("该条记录中使用的备用手机已经返还完毕！") or a statement fails. A phone no longer in stock
+// transaction. Throws a Refusal, with nothing written, when the loan is already closed
+// ("该条记录中使用的备用手机已经返还完毕！"), SqlError when a statement fails. A phone no longer in stock
 // is not looked for.
 void returnLoan(qint64 id, const QDate &date, const QString &remark);
 

@@ -121,7 +121,7 @@ void Tshoujifanhuancaozuo::confirm()
 {
     try {
         LoanerStore::returnLoan(m_id, m_date->date(), m_remark->text());
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
         return;
     }

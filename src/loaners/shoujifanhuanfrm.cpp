@@ -169,7 +169,7 @@ void Tshoujifanhuan::load(const LoanerStore::ListQuery &list)
             if (columns.at(column).field == list.sortField)
                 m_grid->sortByColumn(column);
         }
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }
 }
@@ -191,7 +191,7 @@ void Tshoujifanhuan::search()
 {
     try {
         load(LoanerStore::loansBySerial(m_searchText->text()));
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }
 }
@@ -203,7 +203,7 @@ void Tshoujifanhuan::returnCurrent()
     QSqlRecord loan;
     try {
         loan = LoanerStore::loan(m_grid->currentValue(QStringLiteral("序号")).toLongLong());
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
         return;
     }
@@ -217,7 +217,7 @@ void Tshoujifanhuan::returnCurrent()
         return;
     try {
         m_grid->refresh();
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }
 }

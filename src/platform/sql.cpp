@@ -36,10 +36,7 @@ constexpr double smallestPrice = 0.01;
 
 } // namespace
 
-SqlError::SqlError(const QString &message, Kind kind)
-    : std::runtime_error(message.toStdString()), m_message(message), m_kind(kind)
-{
-}
+SqlError::SqlError(const QString &message, Kind kind) : Failure(message), m_kind(kind) {}
 
 SqlError SqlError::fromDatabase(int code, const QString &text)
 {
@@ -199,7 +196,7 @@ double userNumber(const QString &text, const QString &what)
     const double value = plain.toDouble(&ok);
     const double magnitude = std::fabs(value);
     if (!ok || !std::isfinite(value) || magnitude > priceLimit || (value != 0.0 && magnitude < smallestPrice))
-        throw SqlError(QStringLiteral("%1“%2”不是有效的数字").arg(what, text));
+        throw Refusal(QStringLiteral("%1“%2”不是有效的数字").arg(what, text));
     return value == 0.0 ? 0.0 : value;
 }
 

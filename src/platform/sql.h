@@ -2,6 +2,8 @@
 // Statements on the program's one database connection, with bound values only.
 // A failing statement throws SqlError carrying the database's own error text.
 
+#include "failure.h"
+
 #include <QDate>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -9,9 +11,8 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-#include <stdexcept>
 
-class SqlError : public std::runtime_error {
+class SqlError : public Failure {
 public:
     // A statement or a value the database refused, or the database itself unable to serve:
     // busy with another program's write, read-only, its disk full, its file damaged.
@@ -23,11 +24,9 @@ public:
     static SqlError fromDatabase(int code, const QString &text);
     static SqlError fromDatabase(const QSqlError &error);
 
-    QString message() const { return m_message; }
     Kind kind() const { return m_kind; }
 
 private:
-    QString m_message;
     Kind m_kind;
 };
 
@@ -90,7 +89,7 @@ QVariant textValue(const QString &text);
 // it and full-width characters of a Chinese input method are taken as their plain forms
 // ("１２．５" is 12.5); it must then be a decimal number, negative allowed, of at most
 // 100,000,000 in magnitude and either 0 or at least 0.01 (one fen). Anything else throws
-// SqlError naming `what`. -0 reads as 0.
+// a Refusal naming `what`. -0 reads as 0.
 double userNumber(const QString &text, const QString &what);
 // As userNumber, but an empty (or blank) text is 0.
 double userNumberOrZero(const QString &text, const QString &what);

@@ -81,7 +81,7 @@ void CheckListWindow::load(const StageStore::ListQuery &query)
 {
     try {
         m_list->load(query.statement, query.values);
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }
 }
@@ -90,7 +90,7 @@ void CheckListWindow::saveBatch(const std::function<void()> &clearTable, const s
 {
     try {
         clearTable();
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
         return;
     }
@@ -103,7 +103,7 @@ void CheckListWindow::saveBatch(const std::function<void()> &clearTable, const s
             return;
         window->hide();
         transaction.commit();
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         window->show();
         Prompt::message(this, error.message(), programTitle, Prompt::Icon::None);
         return;

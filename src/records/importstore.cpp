@@ -32,7 +32,7 @@ const char insertStatement[] =
     " 退货, 已检测, 已返回, 已维修, 已换机, 新价格, 维修价格)"
     " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0)";
 
-// Where each heading stands in the sheet. Throws SqlError naming every missing heading.
+// Where each heading stands in the sheet. Throws a Refusal naming every missing heading.
 QVector<int> columnPositions(const QStringList &sheetHeadings)
 {
     QStringList trimmed;
@@ -47,7 +47,7 @@ QVector<int> columnPositions(const QStringList &sheetHeadings)
             missing << QStringLiteral("“%1”").arg(heading);
     }
     if (!missing.isEmpty())
-        throw SqlError(QStringLiteral("工作表的第一行缺少列%1，无法导入。").arg(missing.join(QStringLiteral("、"))));
+        throw Refusal(QStringLiteral("工作表的第一行缺少列%1，无法导入。").arg(missing.join(QStringLiteral("、"))));
     return positions;
 }
 
@@ -83,7 +83,7 @@ QDate dateFromText(const QString &text)
     return {};
 }
 
-// An intake or arrival date: today when blank. Throws SqlError when it is no date.
+// An intake or arrival date: today when blank. Throws a Refusal when it is no date.
 QVariant dateValue(const QVariant &cell, const QString &what, const QDate &today)
 {
     const QString text = cellText(cell).trimmed();
@@ -97,7 +97,7 @@ QVariant dateValue(const QVariant &cell, const QString &what, const QDate &today
     else if (cell.metaType().id() == QMetaType::QString)
         date = dateFromText(text);
     if (!date.isValid())
-        throw SqlError(QStringLiteral("%1“%2”不是有效的日期").arg(what, text));
+        throw Refusal(QStringLiteral("%1“%2”不是有效的日期").arg(what, text));
     return Sql::dateValue(date);
 }
 
@@ -117,7 +117,16 @@ QVariantList insertValues(const QVariantList &row, const QVector<int> &columns,
             operatorNumber};
 }
 
-// Inserts the rows that name a model; returns how many. A failing row throws SqlError
+// Why data row `index` of the sheet stopped the import.
+QString failedRow(int index, const Failure &failure)
+{
+    // The heading is the sheet's row 1, so data row 0 is row 2.
+    return QStringLiteral("工作表第%1行无法导入：%2。\n本次导入已全部撤销，没有导入任何记录。")
+        .arg(index + 2)
+        .arg(failure.message());
+}
+
+// Inserts the rows that name a model; returns how many. A failing row throws a Failure
 // naming its row number in the sheet.
 int insertRows(const XlsReader &reader, const QVector<int> &columns, const QString &operatorNumber)
 {
@@ -138,10 +147,9 @@ int insertRows(const XlsReader &reader, const QVector<int> &columns, const QStri
             // A database that cannot serve (busy, full, read-only) is no fault of the row.
             if (error.kind() == SqlError::Kind::Database)
                 throw SqlError(error.message() + QStringLiteral("\n本次导入已全部撤销，没有导入任何记录。"), error.kind());
-            // The heading is the sheet's row 1, so data row 0 is row 2.
-            throw SqlError(QStringLiteral("工作表第%1行无法导入：%2。\n本次导入已全部撤销，没有导入任何记录。")
-                               .arg(index + 2)
-                               .arg(error.message()));
+            throw SqlError(failedRow(index, error));
+        } catch (const Refusal &refusal) {
+            throw Refusal(failedRow(index, refusal));
         }
         ++imported;
     }
@@ -170,7 +178,7 @@ Result importRecords(const QString &path, const QString &sheet, const QString &o
         SerialIndex::bulkInsert([&] { result.imported = insertRows(reader, columns, operatorNumber); });
         transaction.commit();
         result.ok = true;
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         result.imported = 0;
         result.error = error.message();
     }

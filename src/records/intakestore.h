@@ -42,7 +42,7 @@ std::optional<Problem> check(const Header &header, const QList<Row> &rows);
 // Inserts every row that names a model, in order, in one transaction: one batch number for
 // the save, consecutive record numbers. `numbered` is told each record number as it is
 // given. An empty price is stored as 0; a price that is no number stops the save, rolls it
-// back and throws SqlError naming the row. Returns the rows stored.
+// back and throws a Refusal naming the row. Returns the rows stored.
 int save(const Header &header, const QList<Row> &rows,
          const std::function<void(const Row &, const QString &)> &numbered = {});
 

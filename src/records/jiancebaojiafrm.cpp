@@ -106,7 +106,7 @@ void Tjiancebaojia::confirm()
     // goes on as the list shows numbers ("１２．５" as 12.5).
     try {
         m_price->setText(GridColumn::numberText(Sql::userNumber(m_price->text(), QStringLiteral("维修价格"))));
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         Prompt::message(this, error.message(), QStringLiteral("提示"), Prompt::Icon::Error);
         m_price->setFocus();
         return;

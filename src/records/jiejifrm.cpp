@@ -203,13 +203,13 @@ void Tjieji::save()
             if (row.price.isEmpty())
                 m_grid->setCell(row.row, 5, QStringLiteral("0"));
         });
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         Prompt::message(this, error.message(), QStringLiteral("手机厂Brenvik"), Prompt::Icon::None);
         // The label may show a number the failed save gave out; it is read again, unless
         // the database is still too busy to answer.
         try {
             showNextRecordNumber();
-        } catch (const SqlError &) {
+        } catch (const Failure &) {
             m_nextNumber->clear();
         }
         return;

@@ -14,7 +14,7 @@ QString after(const QString &maximum)
     bool ok = false;
     const qint64 value = base.toLongLong(&ok);
     if (!ok || value < 0 || value >= std::numeric_limits<qint32>::max())
-        throw SqlError(QStringLiteral("“%1”不是有效的单据编号").arg(base));
+        throw Refusal(QStringLiteral("“%1”不是有效的单据编号").arg(base));
     return QStringLiteral("%1").arg(value + 1, 10, 10, QLatin1Char('0'));
 }
 

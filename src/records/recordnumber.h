@@ -7,7 +7,7 @@
 namespace RecordNumber {
 
 // The number after `maximum`, the largest value stored so far (empty or a single blank:
-// none). Throws SqlError when its first ten characters are not a number up to 2147483647.
+// none). Throws a Refusal when its first ten characters are not a number up to 2147483647.
 QString after(const QString &maximum);
 
 // The next record number (`编号`) or batch number (`编号1`), read on the program's

@@ -141,7 +141,7 @@ void markRepaired(const RepairBatch &batch, const QStringList &numbers)
                            " 已换机 = 0 where 编号 = ? and %1").arg(repairCondition),
             {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, number});
         if (update.numRowsAffected() != 1)
-            throw SqlError(handledAlready(number));
+            throw Refusal(handledAlready(number));
         copyToScratch(scratchFields, number);
     }
 }
@@ -201,7 +201,7 @@ void markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows)
     const QVariant date = Sql::dateValue(batch.date);
     for (const ReturnRow &row : rows) {
         if (Sql::exec(copy, {row.newSerial, row.number}).numRowsAffected() != 1)
-            throw SqlError(handledAlready(row.number));
+            throw Refusal(handledAlready(row.number));
         Sql::exec(update, {date, batch.operatorNumber, batch.remark, batch.waybill, row.newSerial, row.number});
     }
 }

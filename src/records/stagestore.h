@@ -79,8 +79,8 @@ struct PickUpRow {
     QString price;   // as typed; must be a number
 };
 
-// Marks the phones picked up and copies each into 临时, in the given order. Throws
-// SqlError, naming the record, on a price that is no number or a failing statement.
+// Marks the phones picked up and copies each into 临时, in the given order. Throws a
+// Refusal, naming the record, on a price that is no number; SqlError on a failing statement.
 void pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows);
 
 // What one repair batch stamps on every phone it marks.
@@ -91,11 +91,11 @@ struct RepairBatch {
 };
 
 // Marks the phones repaired (not exchanged) and copies each into 临时, in the given order.
-// Throws SqlError, naming the record, on a phone no longer waiting for its outcome.
+// Throws a Refusal, naming the record, on a phone no longer waiting for its outcome.
 void markRepaired(const RepairBatch &batch, const QStringList &numbers);
 
 // Stores a quoted repair price at once: an empty answer is 0. Returns the price stored.
-// Throws SqlError when the answer is no number; nothing is stored then.
+// Throws a Refusal when the answer is no number; nothing is stored then.
 double setRepairPrice(const QString &number, const QString &answer);
 
 // One record with every field; empty when there is none with that number. Throws SqlError.
@@ -121,7 +121,8 @@ struct Outcome {
     QString newPrice;  // as typed; empty is 0
 };
 
-// Writes the outcome with the columns of its kind. Throws SqlError; nothing is written then.
+// Writes the outcome with the columns of its kind. Throws a Refusal on a price that is no
+// number, SqlError on a failing statement; nothing is written then.
 void recordOutcome(const Outcome &outcome);
 
 // Empties 装箱单.
@@ -144,7 +145,7 @@ struct ReturnRow {
 };
 
 // Marks the phones returned and copies each into 装箱单, in the given order. Throws
-// SqlError, naming the record, on a phone no longer waiting for its return.
+// a Refusal, naming the record, on a phone no longer waiting for its return.
 void markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows);
 
 } // namespace StageStore

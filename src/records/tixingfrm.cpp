@@ -146,7 +146,7 @@ void Ttixing::listTab(Tab tab)
         ReminderStore::overdue(tab, ReminderStore::days(tab, page(tab).days->text()), QDate::currentDate());
     try {
         page(tab).grid->setQuery(query.statement, query.values);
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }
 }

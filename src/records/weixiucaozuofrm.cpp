@@ -274,7 +274,7 @@ void Tweixiucaozuo::save()
     outcome.newPrice = m_newPrice->text();
     try {
         StageStore::recordOutcome(outcome);
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
         return;
     }

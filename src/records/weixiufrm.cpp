@@ -118,7 +118,7 @@ void Tweixiu::quoteSelectedRow()
     try {
         const double price = StageStore::setRepairPrice(Sql::text(m_list->value(row, QStringLiteral("编号"))), *answer);
         m_list->setCell(row, priceCell, GridColumn::numberText(price));
-    } catch (const SqlError &) {
+    } catch (const Failure &) {
         showPointToRow(this);
     }
 }
@@ -130,7 +130,7 @@ void Tweixiu::handleSelectedRow()
     try {
         if (row >= 0)
             record = StageStore::record(Sql::text(m_list->value(row, QStringLiteral("编号"))));
-    } catch (const SqlError &) {
+    } catch (const Failure &) {
         record.clear();
     }
     if (record.isEmpty()) {

@@ -231,7 +231,7 @@ void Txiangxijilu::prepare()
         m_model->clear();
         m_model->addItems(HistoryStore::models());
         m_model->setCurrentIndex(0);
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }
     m_from->setDate(QDate::currentDate());
@@ -264,7 +264,7 @@ void Txiangxijilu::load(const HistoryStore::ListQuery &query)
 {
     try {
         m_grid->setQuery(query.statement, query.values);
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }
 }
@@ -273,7 +273,7 @@ void Txiangxijilu::reopen()
 {
     try {
         m_grid->refresh();
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }
 }
@@ -290,7 +290,7 @@ void Txiangxijilu::editRemark()
     if (!number.isEmpty()) {
         try {
             HistoryStore::setRepairRemark(number, *remark);
-        } catch (const SqlError &) {
+        } catch (const Failure &) {
             // A remark that cannot be written is let go; the list shows what is stored.
         }
     }
@@ -317,7 +317,7 @@ void Txiangxijilu::deleteRecord()
         // The row after the deleted one takes its place, as the current row.
         if (const int rows = m_grid->rowCount(); rows > 0)
             m_grid->setCurrentRow(std::min(row, rows - 1));
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }
 }
@@ -335,7 +335,7 @@ void Txiangxijilu::rollBack()
             != Prompt::Answer::Ok)
             return;
         HistoryStore::rollBack(number);
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         GeneralError::show(this, error.message());
         return;
     }

@@ -27,7 +27,7 @@ QString thrown(const std::function<void()> &step)
 {
     try {
         step();
-    } catch (const SqlError &error) {
+    } catch (const Failure &error) {
         return error.message();
     }
     return QString();

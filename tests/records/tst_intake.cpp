@@ -88,7 +88,7 @@ private slots:
     void numberAfterRefusesWhatIsNoNumber()
     {
         QFETCH(QString, maximum);
-        QVERIFY_THROWS_EXCEPTION(SqlError, RecordNumber::after(maximum));
+        QVERIFY_THROWS_EXCEPTION(Refusal, RecordNumber::after(maximum));
     }
 
     void firstSaveNumbersRowsInGridOrder()

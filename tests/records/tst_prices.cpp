@@ -103,7 +103,7 @@ void TestPrices::rule()
         QVERIFY2(valid, qPrintable(QString::number(read, 'g', 17)));
         QCOMPARE(read, value);
         QVERIFY(!std::signbit(read) || read < 0);  // -0 reads as 0
-    } catch (const SqlError &error) {
+    } catch (const Refusal &error) {
         QVERIFY2(!valid, qPrintable(error.message()));
         QCOMPARE(error.message(), refusal(QStringLiteral("价格"), typed));
     }

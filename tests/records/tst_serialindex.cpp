@@ -77,7 +77,7 @@ private slots:
     void failedIntakeSaveLeavesNothingBehind()
     {
         ProgramFixture program;
-        QVERIFY_THROWS_EXCEPTION(SqlError,
+        QVERIFY_THROWS_EXCEPTION(Refusal,
                                  IntakeStore::save(intakeHeader(), {intakeRow(1, QStringLiteral("111222333")),
                                                                     intakeRow(2, QStringLiteral("444555666"), "abc")}));
         QCOMPARE(foundNumbers(QStringLiteral("222")), QStringList{});

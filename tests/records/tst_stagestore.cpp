@@ -279,7 +279,7 @@ void TestStageStore::pickUpFailureRollsBackEveryRow()
                             {QStringLiteral("0000000002"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("1.2.3")},
                             {QStringLiteral("0000000003"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("30")}});
         transaction.commit();
-    } catch (const SqlError &failure) {
+    } catch (const Refusal &failure) {
         error = failure.message();
     }
 
@@ -343,7 +343,7 @@ void TestStageStore::repairPrice()
     bool refused = false;
     try {
         QCOMPARE(StageStore::setRepairPrice(QStringLiteral("0000000001"), answer), stored);
-    } catch (const SqlError &) {
+    } catch (const Refusal &) {
         refused = true;
     }
     QCOMPARE(refused, !accepted);
@@ -443,7 +443,7 @@ void TestStageStore::outcomeWithBadNewPriceWritesNothing()
     outcome.date = QDate(2024, 6, 1);
     outcome.repairPrice = QStringLiteral("0");
     outcome.newPrice = QStringLiteral("-");
-    QVERIFY_THROWS_EXCEPTION(SqlError, StageStore::recordOutcome(outcome));
+    QVERIFY_THROWS_EXCEPTION(Refusal, StageStore::recordOutcome(outcome));
     QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("已维修")).toInt(), 0);
     QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("已换机")).toInt(), 0);
 }
