@@ -139,5 +139,5 @@ void Tbaojia::save()
                                       m_list->cell(row, Fault), m_list->cell(row, Opinion),
                                       m_list->cell(row, Price)};
     }
-    saveBatch([&] { StageStore::pickUp(batch, rows); });
+    saveBatch([&](const StageStore::BeforeCommit &exportBatch) { return StageStore::pickUp(batch, rows, exportBatch); });
 }

@@ -86,7 +86,8 @@ void CheckListWindow::load(const StageStore::ListQuery &query)
     }
 }
 
-void CheckListWindow::saveBatch(const std::function<void()> &clearTable, const std::function<bool()> &writeAndShow)
+void CheckListWindow::saveBatch(const std::function<void()> &clearTable, const BatchSave &save,
+                                const std::function<bool()> &showSaved)
 {
     try {
         clearTable();
@@ -98,11 +99,14 @@ void CheckListWindow::saveBatch(const std::function<void()> &clearTable, const s
     // if the commit itself fails, with its rows and ticks.
     QWidget *window = Form::frameOf(this);
     try {
-        Sql::Transaction transaction;
-        if (!writeAndShow())
+        const bool saved = save([&] {
+            if (!showSaved())
+                return false;
+            window->hide();
+            return true;
+        });
+        if (!saved)
             return;
-        window->hide();
-        transaction.commit();
     } catch (const Failure &error) {
         window->show();
         Prompt::message(this, error.message(), programTitle, Prompt::Icon::None);

@@ -1,7 +1,7 @@
 #pragma once
 // What the pick-up, repair and return windows share: the list of waiting phones with a tick
 // per row, "全选", "全不选" and "退出", the opening of the window, and the batch save that
-// keeps its transaction open while the saved batch is shown, then closes the window.
+// shows the saved batch before its store commits it, then closes the window.
 
 #include "stagestore.h"
 #include "platform/gridcolumn.h"
@@ -25,11 +25,14 @@ protected:
     // Fills the list from `query`, dropping ticks and in-memory changes; a failure is shown.
     void load(const StageStore::ListQuery &query);
 
-    // The batch save: `clearTable` on its own, then in one transaction `writeAndShow` (the
-    // rows written, read back and shown; false undoes the batch), the closing of the window
-    // and the commit. A failure rolls everything back, shows its text and keeps the window
-    // open with its rows and ticks.
-    void saveBatch(const std::function<void()> &clearTable, const std::function<bool()> &writeAndShow);
+    // A store's batch save, given the step to run before its commit.
+    using BatchSave = std::function<bool(const StageStore::BeforeCommit &)>;
+    // The batch save: `clearTable` on its own, then `save`, whose step before the commit is
+    // `showSaved` (the rows written read back and shown; false undoes the batch) and the
+    // closing of the window. A failure rolls everything back, shows its text and keeps the
+    // window open with its rows and ticks.
+    void saveBatch(const std::function<void()> &clearTable, const BatchSave &save,
+                   const std::function<bool()> &showSaved);
     void closeWindow();
 
     static QPushButton *button(const QString &name, const QString &text, QWidget *parent);

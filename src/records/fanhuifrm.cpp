@@ -177,8 +177,8 @@ void Tfanhui::deliver()
     for (int row : m_list->tickedRows())
         rows << StageStore::ReturnRow{Sql::text(m_list->value(row, QStringLiteral("编号"))),
                                       m_list->cell(row, newSerialCell)};
-    saveBatch(&StageStore::clearPackingList, [&] {
-        StageStore::markReturned(batch, rows);
+    const auto save = [&](const StageStore::BeforeCommit &print) { return StageStore::markReturned(batch, rows, print); };
+    saveBatch(&StageStore::clearPackingList, save, [&] {
         Prompt::message(this, QStringLiteral("手机返回交付成功！现在开始打印装箱单！"), QStringLiteral("提示"),
                         Prompt::Icon::Information);
         // The preview reads the rows of this return before they are committed, through the

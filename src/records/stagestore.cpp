@@ -50,6 +50,15 @@ QString listStatement(Stage stage, const QString &extraCondition)
         .arg(*fields, *condition, extraCondition);
 }
 
+// The end of a batch save: the caller's step, then the commit if the step agreed.
+bool commitAfter(Sql::Transaction &transaction, const BeforeCommit &beforeCommit)
+{
+    if (beforeCommit && !beforeCommit())
+        return false;
+    transaction.commit();
+    return true;
+}
+
 QString handledAlready(const QString &number)
 {
     return QStringLiteral("单据编号%1的手机已经处理过，请刷新显示全部数据后再操作！").arg(number);
@@ -114,8 +123,9 @@ ListQuery scratchRows()
     return {QStringLiteral("select %1 from 临时 order by rowid").arg(scratchFields), {}};
 }
 
-void pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows)
+bool pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows, const BeforeCommit &beforeCommit)
 {
+    Sql::Transaction transaction;
     // The quoted price goes into the scratch row too, so that the export's price total
     // adds up the batch instead of showing 0.
     const QString fields = QStringLiteral(
@@ -129,10 +139,12 @@ void pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows)
                    price, batch.technician, row.number});
         copyToScratch(fields, row.number);
     }
+    return commitAfter(transaction, beforeCommit);
 }
 
-void markRepaired(const RepairBatch &batch, const QStringList &numbers)
+bool markRepaired(const RepairBatch &batch, const QStringList &numbers, const BeforeCommit &beforeCommit)
 {
+    Sql::Transaction transaction;
     for (const QString &number : numbers) {
         // Only a phone still waiting: the list is not reread after the handling dialog, and
         // an outcome recorded there (an exchange, a phone sent back) must not be overwritten.
@@ -144,6 +156,7 @@ void markRepaired(const RepairBatch &batch, const QStringList &numbers)
             throw Refusal(handledAlready(number));
         copyToScratch(scratchFields, number);
     }
+    return commitAfter(transaction, beforeCommit);
 }
 
 double setRepairPrice(const QString &number, const QString &answer)
@@ -189,8 +202,9 @@ ListQuery packingListRows()
     return {QStringLiteral("select %1 from 装箱单 order by rowid").arg(packingListFields), {}};
 }
 
-void markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows)
+bool markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows, const BeforeCommit &beforeCommit)
 {
+    Sql::Transaction transaction;
     // The copy takes the record as stored, with the serial the list holds; a phone that is
     // no longer waiting (returned or rolled back since the list was read) fails the return.
     const QString copy = QStringLiteral("insert into 装箱单(%1) select 串码, 型号, 配件, 颜色, 顾客名称, 客户要求,"
@@ -204,6 +218,7 @@ void markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows)
             throw Refusal(handledAlready(row.number));
         Sql::exec(update, {date, batch.operatorNumber, batch.remark, batch.waybill, row.newSerial, row.number});
     }
+    return commitAfter(transaction, beforeCommit);
 }
 
 } // namespace StageStore

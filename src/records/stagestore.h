@@ -4,13 +4,14 @@
 // holds the batch just saved for its export and the packing-list table 装箱单 that holds the
 // phones of the latest return. Every typed price is checked as a number before it is written.
 //
-// A batch save runs in the caller's transaction, which stays open while the batch is
-// exported:
-//     StageStore::clearScratch();           // on its own, before the transaction
-//     Sql::Transaction transaction;
-//     StageStore::pickUp(batch, rows);      // updates and scratch rows, in list order
-//     ... show StageStore::scratchRows(), export them ...
-//     transaction.commit();
+// A batch save runs in a transaction of its own. After its rows are written it runs the
+// caller's step, the export of the batch, before the commit, so that a failed export undoes
+// the batch:
+//     StageStore::clearScratch();           // on its own, before the batch
+//     StageStore::pickUp(batch, rows, [&] { // updates and scratch rows, in list order
+//         ... show StageStore::scratchRows(), export them ...
+//         return exported;
+//     });
 
 #include <QDate>
 #include <QList>
@@ -18,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 namespace StageStore {
@@ -58,6 +60,10 @@ QStringList accessories();    // 配件
 QStringList colours();        // 颜色
 QStringList customers();      // 顾客名称
 
+// The step of a batch save between its writes and its commit, seeing the rows written.
+// False, or a Failure it throws, rolls the batch back.
+using BeforeCommit = std::function<bool()>;
+
 // Empties 临时.
 void clearScratch();
 // The scratch rows in the order they were written.
@@ -81,7 +87,8 @@ struct PickUpRow {
 
 // Marks the phones picked up and copies each into 临时, in the given order. Throws a
 // Refusal, naming the record, on a price that is no number; SqlError on a failing statement.
-void pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows);
+// Returns false when `beforeCommit` declined. Either way nothing is written but by a commit.
+bool pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows, const BeforeCommit &beforeCommit = {});
 
 // What one repair batch stamps on every phone it marks.
 struct RepairBatch {
@@ -92,7 +99,8 @@ struct RepairBatch {
 
 // Marks the phones repaired (not exchanged) and copies each into 临时, in the given order.
 // Throws a Refusal, naming the record, on a phone no longer waiting for its outcome.
-void markRepaired(const RepairBatch &batch, const QStringList &numbers);
+// Returns false when `beforeCommit` declined.
+bool markRepaired(const RepairBatch &batch, const QStringList &numbers, const BeforeCommit &beforeCommit = {});
 
 // Stores a quoted repair price at once: an empty answer is 0. Returns the price stored.
 // Throws a Refusal when the answer is no number; nothing is stored then.
@@ -146,6 +154,7 @@ struct ReturnRow {
 
 // Marks the phones returned and copies each into 装箱单, in the given order. Throws
 // a Refusal, naming the record, on a phone no longer waiting for its return.
-void markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows);
+// Returns false when `beforeCommit` declined.
+bool markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows, const BeforeCommit &beforeCommit = {});
 
 } // namespace StageStore

@@ -129,12 +129,11 @@ void StageWindow::search()
                     QStringLiteral("提示"), Prompt::Icon::Error);
 }
 
-void StageWindow::saveBatch(const std::function<void()> &writeRows)
+void StageWindow::saveBatch(const BatchSave &save)
 {
     if (m_list->rowCount() == 0)
         return;
-    CheckListWindow::saveBatch(&StageStore::clearScratch, [&] {
-        writeRows();
+    CheckListWindow::saveBatch(&StageStore::clearScratch, save, [&] {
         const StageStore::ListQuery scratch = StageStore::scratchRows();
         m_exportGrid->setQuery(scratch.statement, scratch.values);
         Prompt::message(this, m_texts.success, QStringLiteral("提示"), Prompt::Icon::Information);

@@ -33,10 +33,10 @@ protected:
 
     void prepare() override;
 
-    // The batch save: 临时 emptied, then in one transaction `writeRows`, the read-back into
-    // the export grid, the success message, the export, the closing of the window and the
-    // commit. A failure rolls everything back, shows its text and keeps the window open.
-    void saveBatch(const std::function<void()> &writeRows);
+    // The batch save: 临时 emptied, then `save` with its step before the commit: the
+    // read-back into the export grid, the success message, the export and the closing of the
+    // window. A failure rolls everything back, shows its text and keeps the window open.
+    void saveBatch(const BatchSave &save);
 
     QWidget *searchControls();
 

@@ -147,5 +147,7 @@ void Tweixiu::save()
     QStringList numbers;
     for (int row : m_list->tickedRows())
         numbers << Sql::text(m_list->value(row, QStringLiteral("编号")));
-    saveBatch([&] { StageStore::markRepaired(batch, numbers); });
+    saveBatch([&](const StageStore::BeforeCommit &exportBatch) {
+        return StageStore::markRepaired(batch, numbers, exportBatch);
+    });
 }

@@ -29,6 +29,8 @@ private slots:
 
     void pickUpStampsEveryRowAndCopiesThemInListOrder();
     void pickUpFailureRollsBackEveryRow();
+    void batchIsAllOrNothing_data();
+    void batchIsAllOrNothing();
     void markRepairedStampsEveryRowAndCopiesThemInListOrder();
     void repairPrice_data();
     void repairPrice();
@@ -38,6 +40,8 @@ private slots:
 
 private:
     static QStringList listed(const StageStore::ListQuery &query);
+    // Every row of `table` with every field, as text.
+    static QString tableText(const QString &table);
 
     std::unique_ptr<ProgramFixture> m_program;
 };
@@ -45,6 +49,18 @@ private:
 void TestStageStore::init() { m_program = std::make_unique<ProgramFixture>(); }
 
 void TestStageStore::cleanup() { m_program.reset(); }
+
+QString TestStageStore::tableText(const QString &table)
+{
+    QSqlQuery rows = Sql::exec(QStringLiteral("select * from %1 order by rowid").arg(table));
+    QStringList text;
+    while (rows.next()) {
+        for (int field = 0; field < rows.record().count(); ++field)
+            text << rows.value(field).toString();
+        text << QStringLiteral("\n");
+    }
+    return text.join(QLatin1Char('|'));
+}
 
 QStringList TestStageStore::listed(const StageStore::ListQuery &query)
 {
@@ -225,13 +241,9 @@ void TestStageStore::pickUpStampsEveryRowAndCopiesThemInListOrder()
 
     const StageStore::PickUpBatch batch{QDate(2024, 4, 2), QStringLiteral("老王"), QStringLiteral("它's急"), QStringLiteral("0003")};
     StageStore::clearScratch();
-    {
-        Sql::Transaction transaction;
-        StageStore::pickUp(batch, {{QStringLiteral("0000000003"), QStringLiteral("屏碎"), QStringLiteral("换屏"), QStringLiteral("120.5")},
-                                   {QStringLiteral("0000000001"), QStringLiteral("进水"), QStringLiteral("烘干"), QStringLiteral("0")},
-                                   {QStringLiteral("0000000004"), QString(), QString(), QStringLiteral("-5")}});
-        transaction.commit();
-    }
+    QVERIFY(StageStore::pickUp(batch, {{QStringLiteral("0000000003"), QStringLiteral("屏碎"), QStringLiteral("换屏"), QStringLiteral("120.5")},
+                                       {QStringLiteral("0000000001"), QStringLiteral("进水"), QStringLiteral("烘干"), QStringLiteral("0")},
+                                       {QStringLiteral("0000000004"), QString(), QString(), QStringLiteral("-5")}}));
 
     const QStringList taken{QStringLiteral("0000000003"), QStringLiteral("0000000001"), QStringLiteral("0000000004")};
     QCOMPARE(scratchNumbers(), taken);
@@ -273,12 +285,10 @@ void TestStageStore::pickUpFailureRollsBackEveryRow()
     StageStore::clearScratch();
     QString error;
     try {
-        Sql::Transaction transaction;
         StageStore::pickUp({QDate(2024, 4, 2), QStringLiteral("老王"), QString(), QStringLiteral("0003")},
                            {{QStringLiteral("0000000001"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("10")},
                             {QStringLiteral("0000000002"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("1.2.3")},
                             {QStringLiteral("0000000003"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("30")}});
-        transaction.commit();
     } catch (const Refusal &failure) {
         error = failure.message();
     }
@@ -289,18 +299,96 @@ void TestStageStore::pickUpFailureRollsBackEveryRow()
     QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 临时")).toInt(), 0);
 }
 
+void TestStageStore::batchIsAllOrNothing_data()
+{
+    QTest::addColumn<Stage>("stage");
+    QTest::addColumn<QString>("failure");
+    const QList<std::pair<Stage, const char *>> stages = {
+        {Stage::PickUp, "pick-up"}, {Stage::Repair, "repair"}, {Stage::Return, "return"}};
+    for (const auto &[stage, name] : stages) {
+        for (const char *failure : {"third row fails", "export declines", "export fails"})
+            QTest::addRow("%s, %s", name, failure) << stage << QString::fromLatin1(failure);
+    }
+}
+
+// A batch is written in a transaction of its store, with the caller's export as its last
+// step: a statement failing on the third phone, an export that declines or one that fails
+// leaves every table as it was.
+void TestStageStore::batchIsAllOrNothing()
+{
+    QFETCH(Stage, stage);
+    QFETCH(QString, failure);
+    QStringList numbers;
+    QList<StageStore::PickUpRow> pickUps;
+    QList<StageStore::ReturnRow> returns;
+    for (int i = 1; i <= 5; ++i) {
+        Phone phone(QStringLiteral("000000000%1").arg(i), QStringLiteral("2024-03-0%1").arg(i));
+        if (stage != Stage::PickUp)
+            phone.pickedUp();
+        if (stage == Stage::Return)
+            phone.set(QStringLiteral("已维修"), 1);
+        phone.insert();
+        numbers << QStringLiteral("000000000%1").arg(i);
+        pickUps << StageStore::PickUpRow{numbers.last(), QStringLiteral("屏碎"), QStringLiteral("换屏"), QStringLiteral("10")};
+        returns << StageStore::ReturnRow{numbers.last(), QStringLiteral("8611") + numbers.last()};
+    }
+    if (failure == QLatin1String("third row fails"))
+        ProgramFixture::exec(QStringLiteral("create trigger 第三台出错 before update on 流水记录 when old.编号 = '0000000003' "
+                                            "begin select raise(abort, '磁盘读写出错'); end"));
+    const QString scratch = stage == Stage::Return ? QStringLiteral("装箱单") : QStringLiteral("临时");
+    const QString before = tableText(QStringLiteral("流水记录"));
+
+    int writtenBeforeExport = -1;
+    const StageStore::BeforeCommit exportBatch = [&] {
+        writtenBeforeExport = ProgramFixture::scalar(QStringLiteral("select count(*) from %1").arg(scratch)).toInt();
+        if (failure == QLatin1String("export fails"))
+            throw Refusal(QStringLiteral("文件无法写入"));
+        return false;
+    };
+    bool saved = true;
+    QString error;
+    try {
+        if (stage == Stage::PickUp)
+            saved = StageStore::pickUp({QDate(2024, 4, 2), QStringLiteral("老王"), QString(), QStringLiteral("0003")}, pickUps, exportBatch);
+        else if (stage == Stage::Repair)
+            saved = StageStore::markRepaired({QDate(2024, 5, 6), QStringLiteral("换主板"), QStringLiteral("0004")}, numbers, exportBatch);
+        else
+            saved = StageStore::markReturned({QDate(2024, 6, 1), QStringLiteral("SF1"), QString(), QStringLiteral("0005")}, returns, exportBatch);
+    } catch (const Failure &thrown) {
+        error = thrown.message();
+    }
+
+    if (failure == QLatin1String("third row fails")) {
+        QVERIFY2(error.contains(QStringLiteral("磁盘读写出错")), qPrintable(error));
+        QCOMPARE(writtenBeforeExport, -1);
+    } else {
+        QCOMPARE(writtenBeforeExport, 5);
+        if (failure == QLatin1String("export fails"))
+            QCOMPARE(error, QStringLiteral("文件无法写入"));
+        else
+            QVERIFY(!saved && error.isEmpty());
+    }
+    QCOMPARE(tableText(QStringLiteral("流水记录")), before);
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from %1").arg(scratch)).toInt(), 0);
+    // The connection is left outside any transaction: the next batch saves.
+    ProgramFixture::exec(QStringLiteral("drop trigger if exists 第三台出错"));
+    if (stage == Stage::PickUp)
+        QVERIFY(StageStore::pickUp({QDate(2024, 4, 2), QStringLiteral("老王"), QString(), QStringLiteral("0003")}, pickUps));
+    else if (stage == Stage::Repair)
+        QVERIFY(StageStore::markRepaired({QDate(2024, 5, 6), QStringLiteral("换主板"), QStringLiteral("0004")}, numbers));
+    else
+        QVERIFY(StageStore::markReturned({QDate(2024, 6, 1), QStringLiteral("SF1"), QString(), QStringLiteral("0005")}, returns));
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from %1").arg(scratch)).toInt(), 5);
+}
+
 void TestStageStore::markRepairedStampsEveryRowAndCopiesThemInListOrder()
 {
     for (int i = 1; i <= 4; ++i)
         Phone(QStringLiteral("000000000%1").arg(i), QStringLiteral("2024-03-0%1").arg(i)).pickedUp().set(QStringLiteral("已换机"), 1).insert();
 
     StageStore::clearScratch();
-    {
-        Sql::Transaction transaction;
-        StageStore::markRepaired({QDate(2024, 5, 6), QStringLiteral("换主板"), QStringLiteral("0004")},
-                                 {QStringLiteral("0000000004"), QStringLiteral("0000000002"), QStringLiteral("0000000001")});
-        transaction.commit();
-    }
+    QVERIFY(StageStore::markRepaired({QDate(2024, 5, 6), QStringLiteral("换主板"), QStringLiteral("0004")},
+                                     {QStringLiteral("0000000004"), QStringLiteral("0000000002"), QStringLiteral("0000000001")}));
 
     const QStringList marked{QStringLiteral("0000000004"), QStringLiteral("0000000002"), QStringLiteral("0000000001")};
     QCOMPARE(scratchNumbers(), marked);
