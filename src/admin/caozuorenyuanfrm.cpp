@@ -4,6 +4,7 @@
 #include "xincaozuofrm.h"
 #include "app/permissions.h"
 #include "platform/datagrid.h"
+#include "platform/failure.h"
 #include "platform/formhelpers.h"
 #include "platform/prompt.h"
 
@@ -214,18 +215,15 @@ void Tcaozuorenyuan::savePermissions()
         Prompt::message(this, QStringLiteral("请先选择要修改权限的操作员！"), Caption, Prompt::Icon::Error);
         return;
     }
-    if (OperatorStore::isReserved(number)) {
-        Prompt::message(this, QStringLiteral("系统管理员拥有全部权限，不需要设置！"), Caption, Prompt::Icon::Error);
-        return;
-    }
     QStringList ticked;
     for (QCheckBox *box : std::as_const(m_boxes)) {
         if (box->isChecked())
             ticked << box->text();
     }
-    if (!OperatorStore::setPermissions(number, ticked)) {
-        Prompt::message(this, QStringLiteral("操作员编号“%1”不存在，权限没有修改！").arg(number), Caption,
-                        Prompt::Icon::Error);
+    try {
+        OperatorStore::setPermissions(number, ticked);
+    } catch (const Refusal &refusal) {
+        Prompt::message(this, refusal.message(), Caption, Prompt::Icon::Error);
         return;
     }
     Prompt::message(this, QStringLiteral("权限修改成功！"), Caption, Prompt::Icon::Information);

@@ -67,13 +67,13 @@ QStringList granted(const QString &number)
     return isReserved(number) ? QStringList{} : LoginStore::permissionsOf(number);
 }
 
-bool setPermissions(const QString &number, const QStringList &names)
+void setPermissions(const QString &number, const QStringList &names)
 {
     if (isReserved(number))
-        return false;
+        throw Refusal(QStringLiteral("系统管理员拥有全部权限，不需要设置！"));
     Sql::Transaction transaction;
     if (!exists(number))
-        return false;
+        throw Refusal(QStringLiteral("操作员编号“%1”不存在，权限没有修改！").arg(number));
     const qint64 highest =
         qint64(Sql::number(Sql::scalar(QStringLiteral("select max(xuhao) from 权限清单"))));
     Sql::exec(QStringLiteral("delete from 权限清单 where bianhao = ?"), {number});
@@ -85,7 +85,6 @@ bool setPermissions(const QString &number, const QStringList &names)
             insert.exec({highest + position + 1, number, all.at(position)});
     }
     transaction.commit();
-    return true;
 }
 
 QString password(const QString &number)

@@ -34,8 +34,8 @@ QStringList granted(const QString &number);
 // Replaces the permission rows of `number` by `names` in one transaction. A row's xuhao is
 // the table's largest xuhao before the change plus the name's position (1 to 14) in
 // Permissions::names(), so numbers keep growing and gaps of unticked names stay.
-// False, writing nothing, when `number` is no operator or is the administrator.
-bool setPermissions(const QString &number, const QStringList &names);
+// Throws a Refusal, writing nothing, when `number` is no operator or is the administrator.
+void setPermissions(const QString &number, const QStringList &names);
 
 // The stored password of `number`; null reads as empty.
 QString password(const QString &number);
