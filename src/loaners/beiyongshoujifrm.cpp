@@ -6,6 +6,7 @@
 #include "platform/datagrid.h"
 #include "platform/enterchain.h"
 #include "platform/formhelpers.h"
+#include "platform/imeimark.h"
 #include "platform/prompt.h"
 #include "platform/refreshingcombobox.h"
 #include "platform/sql.h"
@@ -71,6 +72,7 @@ Tbeiyongshouji::Tbeiyongshouji(QWidget *parent)
                    | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     m_serial->setObjectName(QStringLiteral("Edit1"));
     m_serial->setMinimumWidth(180);
+    ImeiMark::watch(m_serial);
     m_searchField->setObjectName(QStringLiteral("ComboBox3"));
     m_searchField->setEditable(true);
     m_searchField->setInsertPolicy(QComboBox::NoInsert);
@@ -223,6 +225,8 @@ void Tbeiyongshouji::save()
             refuseSerial(QStringLiteral("此串码已经存在！"));
             return;
         }
+        if (!ImeiMark::confirm(this, m_serial))
+            return;
         LoanerStore::addPhone({serial, m_brand->currentText(), m_model->currentText(), m_colour->currentText(),
                                m_accessories->currentText()});
     } catch (const Failure &error) {

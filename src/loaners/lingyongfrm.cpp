@@ -4,6 +4,7 @@
 #include "platform/datagrid.h"
 #include "platform/enterchain.h"
 #include "platform/formhelpers.h"
+#include "platform/imeimark.h"
 #include "platform/prompt.h"
 #include "platform/sql.h"
 
@@ -66,6 +67,8 @@ Tlingyong::Tlingyong(QWidget *parent)
     scanFont.setPointSize(16);
     m_scan->setFont(scanFont);
     m_scan->setMaximumWidth(420);
+    ImeiMark::watch(m_scan);
+    ImeiMark::watch(m_faultySerial);
     m_serial->setReadOnly(true);
     QPalette readOnly = m_serial->palette();
     readOnly.setColor(QPalette::Base, readOnly.color(QPalette::Window));
@@ -294,6 +297,9 @@ void Tlingyong::confirm()
         m_customer->setFocus();
         return;
     }
+    // The spare phone's serial comes from the stock; the faulty phone's is typed here.
+    if (!ImeiMark::confirm(this, m_faultySerial))
+        return;
     LoanerStore::Loan loan;
     loan.customer = m_customer->text();
     loan.faultySerial = m_faultySerial->text();

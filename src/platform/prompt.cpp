@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QQueue>
 #include <QTreeView>
@@ -167,7 +168,7 @@ Answer message(QWidget *parent, const QString &text, const QString &caption, Ico
 }
 
 std::optional<QString> input(QWidget *parent, const QString &caption, const QString &label,
-                             const QString &value)
+                             const QString &value, const std::function<void(QLineEdit *)> &prepare)
 {
     if (script().installed) {
         script().shown << Shown{Shown::Kind::Input, label, caption, Icon::None, Buttons::OkCancel,
@@ -179,6 +180,10 @@ std::optional<QString> input(QWidget *parent, const QString &caption, const QStr
     dialog.setWindowTitle(caption);
     dialog.setLabelText(label);
     dialog.setTextValue(value);
+    if (prepare) {
+        if (auto *edit = dialog.findChild<QLineEdit *>())
+            prepare(edit);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

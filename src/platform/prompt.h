@@ -5,8 +5,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+class QLineEdit;
 class QWidget;
 
 namespace Prompt {
@@ -36,9 +38,11 @@ struct FileChoice {
 
 Answer message(QWidget *parent, const QString &text, const QString &caption, Icon icon,
                Buttons buttons = Buttons::Ok);
-// Empty when the operator cancels.
+// Empty when the operator cancels. `prepare`, when given, is handed the dialog's text box
+// before it is shown (to mark what is typed, say).
 std::optional<QString> input(QWidget *parent, const QString &caption, const QString &label,
-                             const QString &value = QString());
+                             const QString &value = QString(),
+                             const std::function<void(QLineEdit *)> &prepare = {});
 std::optional<FileChoice> saveFile(QWidget *parent, const FileRequest &request);
 std::optional<FileChoice> openFile(QWidget *parent, const FileRequest &request);
 

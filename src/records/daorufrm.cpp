@@ -3,6 +3,7 @@
 #include "importstore.h"
 #include "app/generalerror.h"
 #include "platform/formhelpers.h"
+#include "platform/imeimark.h"
 #include "platform/prompt.h"
 
 #include <QApplication>
@@ -117,9 +118,17 @@ void Tdaoru::startImport()
     if (m_sheet->text().isEmpty())
         m_sheet->setText(defaultSheet);
 
+    const auto confirmSerials = [this](const QList<Imei::WrongSerial> &wrong) {
+        QApplication::restoreOverrideCursor();
+        const bool confirmed = ImeiMark::confirm(this, wrong, QStringLiteral("确实要导入吗？"));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return confirmed;
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ImportStore::Result result = ImportStore::importRecords(path, m_sheet->text(), m_operator);
+    const ImportStore::Result result = ImportStore::importRecords(path, m_sheet->text(), m_operator, confirmSerials);
     QApplication::restoreOverrideCursor();
+    if (result.declined)
+        return;
     if (!result.ok) {
         GeneralError::show(this, result.error);
         return;

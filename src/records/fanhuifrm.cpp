@@ -5,6 +5,7 @@
 #include "app/settingsfile.h"
 #include "platform/checklist.h"
 #include "platform/dateformat.h"
+#include "platform/imeimark.h"
 #include "platform/prompt.h"
 #include "platform/refreshingcombobox.h"
 #include "platform/sql.h"
@@ -86,6 +87,7 @@ Tfanhui::Tfanhui(QWidget *parent)
     connect(m_searchDates, &QPushButton::clicked, this, &Tfanhui::searchDates);
     connect(m_searchCustomer, &QPushButton::clicked, this, &Tfanhui::searchCustomer);
     connect(m_list, &CheckList::rowDoubleClicked, this, &Tfanhui::typeNewSerial);
+    m_list->setItemDelegateForColumn(newSerialCell, new ImeiMark::CellDelegate(m_list));
     connect(m_deliver, &QPushButton::clicked, this, &Tfanhui::deliver);
     connect(m_openSaved, &QPushButton::clicked, this, &Tfanhui::openSavedPackingList);
 }
@@ -157,11 +159,17 @@ void Tfanhui::typeNewSerial()
                         QStringLiteral("提示"), Prompt::Icon::Error);
         return;
     }
-    // Cancel keeps the serial the row has; an empty answer confirmed with OK empties it.
-    const std::optional<QString> answer =
-        Prompt::input(this, QStringLiteral("请输入"), QStringLiteral("请输入新串号          "));
-    if (answer)
-        m_list->setCell(row, newSerialCell, *answer);
+    // Cancel keeps the serial the row has; an empty answer confirmed with OK empties it. A
+    // wrong IMEI not confirmed is offered again for correction.
+    QString typed;
+    do {
+        const std::optional<QString> answer = Prompt::input(
+            this, QStringLiteral("请输入"), QStringLiteral("请输入新串号          "), typed, &ImeiMark::watch);
+        if (!answer)
+            return;
+        typed = *answer;
+    } while (!ImeiMark::confirm(this, Imei::wrongSerials({typed})));
+    m_list->setCell(row, newSerialCell, typed);
 }
 
 void Tfanhui::deliver()

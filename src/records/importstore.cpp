@@ -156,6 +156,21 @@ int insertRows(const XlsReader &reader, const QVector<int> &columns, const QStri
     return imported;
 }
 
+// The rows to be imported whose serial has a wrong check digit, numbered as in the sheet.
+QList<Imei::WrongSerial> wrongSerials(const XlsReader &reader, const QVector<int> &columns)
+{
+    QList<Imei::WrongSerial> wrong;
+    for (int index = 0; index < reader.rowCount(); ++index) {
+        const QVariantList row = reader.row(index);
+        if (cellText(row.at(columns.at(Model))).trimmed().isEmpty())
+            continue;
+        const QString serial = cellText(row.at(columns.at(Serial)));
+        if (const auto expected = Imei::wrongCheckDigit(serial))
+            wrong << Imei::WrongSerial{QStringLiteral("工作表第%1行：").arg(index + 2), serial, *expected};
+    }
+    return wrong;
+}
+
 } // namespace
 
 QStringList headings()
@@ -166,7 +181,8 @@ QStringList headings()
     return names;
 }
 
-Result importRecords(const QString &path, const QString &sheet, const QString &operatorNumber)
+Result importRecords(const QString &path, const QString &sheet, const QString &operatorNumber,
+                     const ConfirmSerials &confirmSerials)
 {
     XlsReader reader;
     Result result;
@@ -174,6 +190,13 @@ Result importRecords(const QString &path, const QString &sheet, const QString &o
         return result;
     try {
         const QVector<int> columns = columnPositions(reader.headings());
+        if (confirmSerials) {
+            const QList<Imei::WrongSerial> wrong = wrongSerials(reader, columns);
+            if (!wrong.isEmpty() && !confirmSerials(wrong)) {
+                result.declined = true;
+                return result;
+            }
+        }
         Sql::Transaction transaction;
         SerialIndex::bulkInsert([&] { result.imported = insertRows(reader, columns, operatorNumber); });
         transaction.commit();

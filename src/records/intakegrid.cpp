@@ -2,6 +2,7 @@
 
 #include "intakestore.h"
 #include "recordvalues.h"
+#include "platform/imeimark.h"
 #include "platform/refreshingcombobox.h"
 
 #include <QHeaderView>
@@ -70,6 +71,7 @@ IntakeGrid::IntakeGrid(QWidget *parent) : QTableWidget(Rows, Columns, parent)
     setObjectName(QStringLiteral("AdvStringGrid1"));
     setAccessibleName(QStringLiteral("接机表格"));
     setItemDelegate(new IntakeDelegate(this));
+    setItemDelegateForColumn(SerialColumn, new ImeiMark::CellDelegate(this));
     verticalHeader()->hide();
     verticalHeader()->setMinimumSectionSize(20);
     verticalHeader()->setDefaultSectionSize(20);
@@ -135,6 +137,13 @@ void IntakeGrid::clearEntries()
         for (int column = 1; column < Columns; ++column)
             delete takeItem(row, column);
     }
+}
+
+void IntakeGrid::focusCell(int row, int column)
+{
+    setCurrentCell(row - 1, column);
+    scrollToItem(item(row - 1, 0));
+    setFocus();
 }
 
 void IntakeGrid::setCurrentGridRow(int row)

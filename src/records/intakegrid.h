@@ -9,6 +9,7 @@ class IntakeGrid : public QTableWidget {
 public:
     static constexpr int Rows = 1000;
     static constexpr int Columns = 10;
+    static constexpr int SerialColumn = 2;
 
     explicit IntakeGrid(QWidget *parent = nullptr);
 
@@ -17,6 +18,8 @@ public:
     void setCell(int row, int column, const QString &text);
     void clearEntries();
     void setCurrentGridRow(int row);
+    // Makes cell (row, column), counted as in the grid, current and gives the grid the focus.
+    void focusCell(int row, int column);
     // The cell Enter moves to from (row, column), both counted as in the grid.
     static QPoint nextCell(int row, int column);
 

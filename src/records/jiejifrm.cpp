@@ -6,6 +6,7 @@
 #include "recordvalues.h"
 #include "app/session.h"
 #include "platform/formhelpers.h"
+#include "platform/imeimark.h"
 #include "platform/dateformat.h"
 #include "platform/prompt.h"
 #include "platform/refreshingcombobox.h"
@@ -188,6 +189,25 @@ void Tjieji::showProblem(const IntakeStore::Problem &problem)
     }
 }
 
+// A serial with a wrong IMEI check digit is stored only when the clerk says so; otherwise
+// the first such cell takes the focus.
+bool Tjieji::confirmSerials(const QList<IntakeStore::Row> &rows)
+{
+    QList<Imei::WrongSerial> wrong;
+    int firstRow = 0;
+    for (const IntakeStore::Row &row : rows) {
+        if (const auto expected = Imei::wrongCheckDigit(row.serial)) {
+            wrong << Imei::WrongSerial{QString(), row.serial, *expected};
+            if (firstRow == 0)
+                firstRow = row.row;
+        }
+    }
+    if (ImeiMark::confirm(this, wrong))
+        return true;
+    m_grid->focusCell(firstRow, IntakeGrid::SerialColumn);
+    return false;
+}
+
 void Tjieji::save()
 {
     IntakeStore::Header header{m_customer->currentText(), m_phone->currentText(), m_arrival->date(),
@@ -197,6 +217,8 @@ void Tjieji::save()
         showProblem(*problem);
         return;
     }
+    if (!confirmSerials(rows))
+        return;
     try {
         IntakeStore::save(header, rows, [this](const IntakeStore::Row &row, const QString &record) {
             m_nextNumber->setText(record);

@@ -30,6 +30,7 @@ private:
     void customerChosen(const QString &customer);
     QList<IntakeStore::Row> gridRows() const;
     void showProblem(const IntakeStore::Problem &problem);
+    bool confirmSerials(const QList<IntakeStore::Row> &rows);
     void resetAfterSave();
     void showNextRecordNumber();
     void importFromWorkbook();

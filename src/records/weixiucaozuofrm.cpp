@@ -6,6 +6,7 @@
 #include "platform/formhelpers.h"
 #include "platform/dateformat.h"
 #include "platform/gridcolumn.h"
+#include "platform/imeimark.h"
 #include "platform/priceedit.h"
 #include "platform/prompt.h"
 #include "platform/refreshingcombobox.h"
@@ -93,6 +94,7 @@ Tweixiucaozuo::Tweixiucaozuo(QWidget *parent)
     choices->addButton(m_exchanged, 1);
     m_exchangeFrame->setObjectName(QStringLiteral("GroupBox2"));
     m_newSerial->setObjectName(QStringLiteral("Edit16"));
+    ImeiMark::watch(m_newSerial);
     m_newPrice->setObjectName(QStringLiteral("Edit17"));
     PriceEdit::acceptPriceKeys(m_newPrice);
     m_sentBack->setObjectName(QStringLiteral("CheckBox1"));
@@ -255,6 +257,9 @@ bool Tweixiucaozuo::eventFilter(QObject *watched, QEvent *event)
 
 void Tweixiucaozuo::save()
 {
+    // The new serial is stored only for an exchange.
+    if (m_exchanged->isChecked() && !m_sentBack->isChecked() && !ImeiMark::confirm(this, m_newSerial))
+        return;
     if (m_newPrice->text().isEmpty())
         m_newPrice->setText(QStringLiteral("0"));
     StageStore::Outcome outcome;
