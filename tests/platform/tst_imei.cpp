@@ -2,11 +2,14 @@
 
 #include "platform/imei.h"
 #include "platform/imeimark.h"
+#include "platform/prompt.h"
 #include "viewcells.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -135,6 +138,31 @@ private slots:
         QCOMPARE(baseOf(edit), ImeiMark::colour());
         edit.setText(QStringLiteral("490154203237518"));
         QCOMPARE(baseOf(edit), QColor(Qt::yellow));
+    }
+
+    // The input box of a serial is marked as it is typed, and answers what was typed.
+    void inputBoxIsMarked()
+    {
+        QColor typedColour;
+        QString typedToolTip;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            auto *edit = dialog ? dialog->findChild<QLineEdit *>() : nullptr;
+            if (!edit) {
+                if (dialog)
+                    dialog->close();
+                return;
+            }
+            QTest::keyClicks(edit, QStringLiteral("490154203237517"));
+            typedColour = baseOf(*edit);
+            typedToolTip = edit->toolTip();
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        const std::optional<QString> answer =
+            Prompt::input(nullptr, QStringLiteral("请输入"), QStringLiteral("请输入新串号"), QString(), &ImeiMark::watch);
+        QCOMPARE(answer.value_or(QString()), QStringLiteral("490154203237517"));
+        QCOMPARE(typedColour, ImeiMark::colour());
+        QCOMPARE(typedToolTip, QStringLiteral("IMEI校验位应为 8"));
     }
 
     void cellIsDrawnRedWithTheExpectedDigit()
