@@ -1,32 +1,43 @@
 // Times the return window on a database of 1,000,000 service records with 100,000 phones
-// waiting for their return. Run by hand:
-//     bench_return [records]   (default 1,000,000)
-// Goals: list load < 1 s; a return of 1,000 ticked phones, from "确定" in the details dialog
-// until the preview has laid out its pages, < 2 s; the packing list of those 1,000 rows laid
-// out on all its pages < 1 s.
+// waiting for their return and 200,000 loans of spare phones against the records, 2,000 of
+// them open. Run by hand:
+//     bench_return [records]   (default 1,000,000; the database is made afresh)
+//     bench_return DATABASE    (a copy made by bench_makedb, prepared on its first run and
+//                              reused after; every run returns 1,000 more of its phones)
+// Goals: list load < 1 s, of which the marks of phones with a spare phone out < 100 ms; a
+// return of 1,000 ticked phones, from "确定" in the details dialog until the preview has
+// laid out its pages, < 2 s; the packing list of those 1,000 rows laid out on all its pages
+// < 1 s; the loan list, with the return of each open loan's phone, opens in < 300 ms.
 
 #include "benchdb.h"
 #include "benchreport.h"
 #include "app/dm1frm.h"
 #include "app/session.h"
+#include "loaners/shoujifanhuanfrm.h"
 #include "platform/checklist.h"
+#include "platform/datagrid.h"
 #include "platform/prompt.h"
 #include "platform/sql.h"
 #include "print/packinglistpreview.h"
 #include "records/fanhuifrm.h"
+#include "records/stagestore.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -47,6 +58,111 @@ void keepATenthWaiting()
     transaction.commit();
 }
 
+// Loan k of spare phone k % 10,000 is against record 5k - 2, a repaired phone; every
+// hundredth loan is still open (as with 10,000 spare phones, every fifth of them out). A
+// third of the open loans are of phones waiting for their return, the others of phones
+// returned since the loan.
+void lendAgainstRecords(int loans)
+{
+    Sql::Transaction transaction;
+    Sql::exec(QStringLiteral(
+                  "with recursive n(k) as (select 1 union all select k + 1 from n where k < ?)"
+                  " insert into 领用记录(顾客, 故障机串码, 故障机型号, 说明, 领用日期, 备用机串码, 备用机品牌, 备用机型号,"
+                  " 备用机颜色, 备用机配件, 已返还, 返还日期, 返还说明)"
+                  " select '借用人' || (k % 5000), '86' || printf('%013d', 5 * k - 2), '型号', '',"
+                  " date('2015-01-02', '+' || ((5 * k - 2) % 3000) || ' days'), printf('87%013d', k % 10000), '品牌',"
+                  " '型号' || (k % 23), '颜色', '配件', k % 100 <> 0,"
+                  " case when k % 100 <> 0 then date('2015-01-09', '+' || ((5 * k - 2) % 3000) || ' days') end, ''"
+                  " from n"),
+              {loans});
+    transaction.commit();
+}
+
+// The statement without its field `field`, a "case when ... as <field>": the list as it was
+// read before that field came.
+QString without(const QString &statement, const QString &field)
+{
+    const QRegularExpression expression(QStringLiteral(", case when [^@]* as %1").arg(field));
+    QString reference = statement;
+    if (reference.remove(expression) == statement)
+        qFatal("no field %s in the statement", qPrintable(field));
+    return reference;
+}
+
+// The quickest of five runs of `step`: the other programs on the machine make single runs
+// vary by more than the marks cost.
+double quickest(const std::function<void()> &step)
+{
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run)
+        best = std::min(best, milliseconds(step));
+    return best;
+}
+
+// The return list read with and without the spare phones lent against its phones.
+void benchLoanMarks()
+{
+    const StageStore::ListQuery marked = StageStore::waiting(StageStore::Stage::Return);
+    const QString plain = without(marked.statement, QStringLiteral("借用备用机"));
+    CheckList list;
+    const double withoutMarks = quickest([&] { list.load(plain, marked.values); });
+    const int rows = list.rowCount();
+    const double withMarks = quickest([&] { list.load(marked.statement, marked.values); });
+    int markedRows = 0;
+    for (int row = 0; row < list.rowCount(); ++row)
+        markedRows += list.value(row, QStringLiteral("借用备用机")).toString().isEmpty() ? 0 : 1;
+    report(QStringLiteral("return list read without loan marks"), withoutMarks, QStringLiteral(" (%1 rows)").arg(rows));
+    report(QStringLiteral("return list read with loan marks"), withMarks,
+           QStringLiteral(" (%1 rows, %2 marked; the marks add %3 ms)")
+               .arg(list.rowCount())
+               .arg(markedRows)
+               .arg(withMarks - withoutMarks, 0, 'f', 1));
+}
+
+// The loan list with the return of each open loan's phone.
+void benchLoanList()
+{
+    Tshoujifanhuan window;
+    window.resize(1300, 620);
+    auto *grid = control<DataGrid>(&window, "DBGridEh1");
+    const auto timed = [&](const QString &what, const std::function<void()> &step) {
+        const double ms = milliseconds([&] {
+            step();
+            grid->view()->viewport()->repaint();
+            grid->footerTexts();
+        });
+        report(what, ms, QStringLiteral(" (%1 rows)").arg(grid->rowCount()));
+    };
+    timed(QStringLiteral("loans: opening on every loan"), [&] { window.show(); });
+    control<QRadioButton>(&window, "RadioGroup1_0")->setChecked(true);
+    timed(QStringLiteral("loans: open loans"), [&] { control<QPushButton>(&window, "BitBtn2")->click(); });
+    int overdue = 0;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        overdue += grid->value(row, QStringLiteral("原机已返回")).toString().isEmpty() ? 0 : 1;
+    out << "open loans whose phone went back: " << overdue << "\n";
+
+    const LoanerStore::ListQuery open = LoanerStore::loans(LoanerStore::LoanState::Open, std::nullopt);
+    const LoanerStore::ListQuery every = LoanerStore::loans(LoanerStore::LoanState::All, std::nullopt);
+    for (const auto &[what, list] : {std::pair{QStringLiteral("open loans"), open},
+                                     std::pair{QStringLiteral("every loan"), every}}) {
+        DataGrid reference;
+        reference.setColumns(grid->columns());
+        const QString plain = without(list.statement, QStringLiteral("原机已返回"));
+        const auto read = [&](const QString &statement) {
+            return quickest([&] {
+                reference.setQuery(statement, list.values);
+                reference.sortByColumn(4);
+                reference.footerTexts();
+                reference.value(std::max(0, reference.rowCount() - 1), QStringLiteral("顾客"));
+            });
+        };
+        const double withoutColumn = read(plain);
+        const double withColumn = read(list.statement);
+        report(QStringLiteral("loans: %1 sorted, first and last page, without 原机已返回").arg(what), withoutColumn);
+        report(QStringLiteral("loans: %1 sorted, first and last page, with 原机已返回").arg(what), withColumn);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -54,10 +170,21 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int records = BenchDb::recordsWanted(argc, argv);
+    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QTemporaryDir dir;
-    report(QStringLiteral("filled %1 records").arg(records), BenchDb::openFilled(dir.path(), records));
-    report(QStringLiteral("left a tenth waiting for their return"), milliseconds(keepATenthWaiting));
+    if (QFileInfo(given).isFile()) {
+        BenchDb::openExisting(given);
+    } else {
+        const int records = BenchDb::recordsWanted(argc, argv);
+        report(QStringLiteral("filled %1 records").arg(records), BenchDb::openFilled(dir.path(), records));
+    }
+    if (Sql::scalar(QStringLiteral("select count(*) from 领用记录")).toInt() == 0) {
+        report(QStringLiteral("left a tenth waiting for their return"), milliseconds(keepATenthWaiting));
+        report(QStringLiteral("lent 200,000 spare phones against the records"),
+               milliseconds([] { lendAgainstRecords(200000); }));
+    }
+    benchLoanMarks();
+    benchLoanList();
     Session::set(QStringLiteral("0001"), QString());
     Prompt::Script::install();
     PreviewScript::install();

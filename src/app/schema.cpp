@@ -219,6 +219,14 @@ const QList<QStringList> &upgradeSteps()
                            " WHERE 型号 IS NULL OR 串码 IS NULL OR 颜色 IS NULL OR 配件 IS NULL OR 故障现象 IS NULL"
                            " OR 处理意见 IS NULL OR 客户要求 IS NULL OR 接机备注 IS NULL OR 顾客名称 IS NULL OR 电话 IS NULL"),
         },
+        // 6: a phone and the spare phone lent against it: the return list looks up the open
+        // loan of each phone by its serial (records/stagestore.cpp), the loan list the return
+        // of each open loan's phone (loaners/loanerstore.cpp). Each index holds only the rows
+        // asked for (open loans, returned phones), so an intake writes no more than before.
+        {
+            QStringLiteral("CREATE INDEX 领用记录_未返还故障机 ON 领用记录(故障机串码, 备用机串码) WHERE 已返还 = 0"),
+            QStringLiteral("CREATE INDEX 流水记录_已返回串码 ON 流水记录(串码, 返回日期) WHERE 已返回 = 1"),
+        },
     };
     return steps;
 }

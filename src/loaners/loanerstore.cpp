@@ -9,6 +9,13 @@ const QString stockFields = QStringLiteral("串码, 品牌, 型号, 颜色, 配�
 const QString loanFields = QStringLiteral(
     "序号, 顾客, 故障机串码, 故障机型号, 说明, 领用日期, 备用机串码, 备用机品牌, 备用机型号, 备用机颜色,"
     " 备用机配件, 已返还, 返还日期, 返还说明");
+// The lists also show, for an open loan, when the customer's own phone went back to them:
+// the return date of its service record, if that return came on or after the loan date (an
+// earlier one is a repair before this loan). A spare phone still out then is overdue. Read
+// through the returned phones' index (流水记录_已返回串码).
+const QString listFields = loanFields + QStringLiteral(
+    ", case when 已返还 = 0 and 故障机串码 <> '' then (select max(r.返回日期) from 流水记录 r"
+    " where r.串码 = 领用记录.故障机串码 and r.已返回 = 1 and r.返回日期 >= 领用记录.领用日期) end as 原机已返回");
 const QString loanOrder = QStringLiteral("领用日期");
 
 // A search text this long or longer may be looked up in the serial index of the loans; a
@@ -152,7 +159,7 @@ ListQuery loans(LoanState state, const std::optional<std::pair<QDate, QDate>> &d
         values += Sql::between(dates->first, dates->second);
     }
     const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-    return {QStringLiteral("select %1 from 领用记录%2").arg(loanFields, where), values, loanOrder};
+    return {QStringLiteral("select %1 from 领用记录%2").arg(listFields, where), values, loanOrder};
 }
 
 ListQuery loansBySerial(const QString &text)
@@ -176,14 +183,14 @@ ListQuery loansBySerial(const QString &text)
         // read them without asking the index again.
         if (ids.size() < fewLoans) {
             if (ids.isEmpty())
-                return {QStringLiteral("select %1 from 领用记录 where 0 = 1").arg(loanFields), {}, loanOrder};
+                return {QStringLiteral("select %1 from 领用记录 where 0 = 1").arg(listFields), {}, loanOrder};
             QStringList marks(ids.size(), QStringLiteral("?"));
             return {QStringLiteral("select %1 from 领用记录 where 序号 in (%2) and %3")
-                        .arg(loanFields, marks.join(QLatin1Char(',')), serialMatches),
+                        .arg(listFields, marks.join(QLatin1Char(',')), serialMatches),
                     ids << pattern, loanOrder};
         }
     }
-    return {QStringLiteral("select %1 from 领用记录 where %2").arg(loanFields, serialMatches), {pattern}, loanOrder};
+    return {QStringLiteral("select %1 from 领用记录 where %2").arg(listFields, serialMatches), {pattern}, loanOrder};
 }
 
 QSqlRecord loan(qint64 id)

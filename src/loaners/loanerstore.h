@@ -85,10 +85,12 @@ void lend(const Loan &loan);
 
 enum class LoanState { Open, Returned, All };
 // The loans in `state`, and when `dates` is given with a loan date between its two bounds
-// (in either order), to be listed oldest loan first. Every row carries its identity 序号.
+// (in either order), to be listed oldest loan first. Every row carries its identity 序号
+// and 原机已返回: for an open loan whose faulty phone has gone back to the customer since the
+// loan, the date of that return; null otherwise.
 ListQuery loans(LoanState state, const std::optional<std::pair<QDate, QDate>> &dates);
 // The loans of every state whose spare phone's serial contains `text`, to be listed oldest
-// loan first. Throws SqlError.
+// loan first, with the fields of loans(). Throws SqlError.
 ListQuery loansBySerial(const QString &text);
 // One loan row with every field; empty when there is none. Throws SqlError.
 QSqlRecord loan(qint64 id);

@@ -40,6 +40,8 @@ QList<GridColumn> loanColumns()
         GridColumn(QStringLiteral("已返还"), GridColumn::YesNo).sized(50).aligned(Qt::AlignCenter),
         GridColumn(QStringLiteral("返还日期"), GridColumn::Date).sized(85),
         GridColumn(QStringLiteral("返还说明")).sized(120),
+        // An open loan whose customer already has their own phone back: a spare phone overdue.
+        GridColumn(QStringLiteral("原机已返回"), GridColumn::Date).sized(85).markingRows(),
     };
 }
 

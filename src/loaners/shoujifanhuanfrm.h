@@ -1,7 +1,8 @@
 #pragma once
 // The loan list "备用手机使用情况/返还": the loans by state and loan date, a search by the
 // spare phone's serial, the export of the list, and the return of a spare phone by a
-// double-click on its loan.
+// double-click on its loan. An open loan whose customer already has their own phone back
+// stands out in amber with the date of that return.
 
 #include "loanerstore.h"
 #include "app/gridexport.h"

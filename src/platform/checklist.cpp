@@ -113,6 +113,8 @@ public:
             return isTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
         case Qt::TextAlignmentRole:
             return int(m_columns.at(index.column()).alignment);
+        case Qt::BackgroundRole:
+            return rowBackground(index.row());
         default:
             return QVariant();
         }
@@ -143,6 +145,15 @@ public:
 
 private:
     static quint64 key(int row, int column) { return (quint64(row) << 32) | quint32(column); }
+
+    QVariant rowBackground(int row) const
+    {
+        for (int column = 0; column < m_columns.size(); ++column) {
+            if (m_columns.at(column).marksRow && !cell(row, column).isEmpty())
+                return GridColumn::attentionBackground();
+        }
+        return QVariant();
+    }
 
     void mapColumns()
     {

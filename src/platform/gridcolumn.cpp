@@ -47,6 +47,15 @@ GridColumn GridColumn::footerSum() const
     return column;
 }
 
+GridColumn GridColumn::markingRows() const
+{
+    GridColumn column = *this;
+    column.marksRow = true;
+    return column;
+}
+
+QColor GridColumn::attentionBackground() { return QColor(255, 229, 153); }
+
 QString GridColumn::caption() const { return title.isEmpty() ? field : title; }
 
 QVariant GridColumn::displayValue(const QVariant &stored) const

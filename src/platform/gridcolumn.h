@@ -5,7 +5,9 @@
 //     GridColumn("编号").titled("单据编号").sized(80)
 //     GridColumn("维修价格", GridColumn::Number).footerSum()
 //     GridColumn("已检测", GridColumn::YesNo).titled("已维修领机").footerLabel("合计维修价格")
+//     GridColumn("借用备用机").markingRows()
 
+#include <QColor>
 #include <QString>
 #include <QVariant>
 #include <Qt>
@@ -21,6 +23,7 @@ struct GridColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Footer footer = NoFooter;
     QString footerText;  // for FooterText
+    bool marksRow = false;
 
     GridColumn() = default;
     explicit GridColumn(const QString &field, Kind kind = Text);
@@ -31,6 +34,9 @@ struct GridColumn {
     GridColumn footerLabel(const QString &text) const;  // a fixed text
     GridColumn footerCount() const;                     // the number of rows
     GridColumn footerSum() const;                       // the sum of this column's field
+    // A row with a value in this column is drawn on the attention background, so that it
+    // stands out of the list.
+    GridColumn markingRows() const;
 
     QString caption() const;
 
@@ -43,4 +49,6 @@ struct GridColumn {
     QVariant exportValue(const QVariant &stored) const;
 
     static QString numberText(double value);
+    // A light amber, on which the list's black text stays readable.
+    static QColor attentionBackground();
 };

@@ -122,6 +122,22 @@ int GridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
+QVariant GridModel::rowBackground(int row) const
+{
+    for (int column = 0; column < m_columns.size(); ++column) {
+        const int position = m_columnField.at(column);
+        if (!m_columns.at(column).marksRow || position < 0)
+            continue;
+        try {
+            if (!pageOf(row).value(row % PageSize, position).toString().isEmpty())
+                return GridColumn::attentionBackground();
+        } catch (const SqlError &) {
+            return QVariant();
+        }
+    }
+    return QVariant();
+}
+
 QVariant GridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid())
@@ -130,6 +146,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     const int position = m_columnField.at(index.column());
     if (role == Qt::TextAlignmentRole)
         return int(column.alignment);
+    if (role == Qt::BackgroundRole)
+        return rowBackground(index.row());
     if (position < 0 || (role != Qt::DisplayRole && role != Qt::CheckStateRole))
         return QVariant();
     QVariant stored;

@@ -61,6 +61,8 @@ private:
     void mapColumns();
     // The page holding `row`, read when it is not kept. Throws SqlError.
     const RowStore &pageOf(int row) const;
+    // The background of a row with a value in a column that marks rows.
+    QVariant rowBackground(int row) const;
 
     QList<GridColumn> m_columns;
     QList<int> m_columnField;  // per column: the field's position in a row, or -1

@@ -32,8 +32,19 @@ QList<GridColumn> listColumns()
         date("检测日期", "检测日期"), date("维修日期", "维修日期"), number("维修价格"),
         text("维修工程师", 65, "维修人"), text("维修备注", 80),
         GridColumn(QStringLiteral("已换机"), GridColumn::YesNo).sized(50), text("新串码", 125), text("新型号", 75),
-        text("新颜色", 50), text("新配件", 80), number("新价格"),
+        text("新颜色", 50), text("新配件", 80), number("新价格"), text("借用备用机", 125).markingRows(),
     };
+}
+
+// What the desk tells the clerk to take back from the customers of a return.
+QString sparesToCollect(const QList<StageStore::LentSpare> &spares)
+{
+    QStringList lines{QStringLiteral("请收回以下备用机：")};
+    for (const StageStore::LentSpare &spare : spares) {
+        lines << QStringLiteral("%1  %2  借用人：%3  顾客：%4  原机串码：%5")
+                     .arg(spare.spareSerial, spare.spareModel, spare.borrower, spare.customer, spare.phoneSerial);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QDateEdit *datePicker(const char *name, QWidget *parent)
@@ -182,13 +193,18 @@ void Tfanhui::deliver()
     const StageStore::ReturnBatch batch{m_dialog->date(), m_dialog->waybill(), m_dialog->remark(),
                                         Session::currentOperator()};
     QList<StageStore::ReturnRow> rows;
-    for (int row : m_list->tickedRows())
-        rows << StageStore::ReturnRow{Sql::text(m_list->value(row, QStringLiteral("编号"))),
-                                      m_list->cell(row, newSerialCell)};
+    QStringList numbers;
+    for (int row : m_list->tickedRows()) {
+        numbers << Sql::text(m_list->value(row, QStringLiteral("编号")));
+        rows << StageStore::ReturnRow{numbers.constLast(), m_list->cell(row, newSerialCell)};
+    }
     const auto save = [&](const StageStore::BeforeCommit &print) { return StageStore::markReturned(batch, rows, print); };
     saveBatch(&StageStore::clearPackingList, save, [&] {
         Prompt::message(this, QStringLiteral("手机返回交付成功！现在开始打印装箱单！"), QStringLiteral("提示"),
                         Prompt::Icon::Information);
+        const QList<StageStore::LentSpare> spares = StageStore::lentSpares(numbers);
+        if (!spares.isEmpty())
+            Prompt::message(this, sparesToCollect(spares), QStringLiteral("提示"), Prompt::Icon::Warning);
         // The preview reads the rows of this return before they are committed, through the
         // same connection; the commit waits until it has been closed.
         PackingListPreview::preview(this, packingList(m_packingListTitle, batch.date, batch.waybill));

@@ -3,7 +3,9 @@
 // have not yet gone back to the customer. The desk ticks the phones of one parcel, may type
 // a replacement serial for single phones, and confirms with "确定交付": the dialog
 // "返回详细信息" asks for the date, waybill and remark, the phones are marked returned, and
-// the packing list is shown for printing.
+// the packing list is shown for printing. A phone whose customer holds a spare phone on an
+// open loan against it stands out in amber with the spare's serial, and after the return
+// the clerk is told which spare phones to take back.
 
 #include "checklistwindow.h"
 

@@ -4,6 +4,8 @@
 
 #include "platform/sql.h"
 
+#include <QSet>
+
 namespace StageStore {
 namespace {
 
@@ -21,6 +23,14 @@ const QString returnFields = QStringLiteral(
     "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 客户要求, 客户发货日期,"
     " 接机日期, 接机备注, 检测日期, 维修日期, 维修价格, 维修工程师, 维修备注, 已换机, 新串码, 新型号,"
     " 新颜色, 新配件, 新价格");
+
+// The return list also shows the spare phone lent on an open loan against the phone, which
+// the customer gives back when the phone goes home. A loan names the customer's phone by the
+// serial it came in with (串码), never by an exchange's new unit, which the customer has not
+// had yet. Read through the open loans' index (领用记录_未返还故障机).
+const QString returnListFields = returnFields + QStringLiteral(
+    ", case when 串码 <> '' then (select min(l.备用机串码) from 领用记录 l"
+    " where l.故障机串码 = 流水记录.串码 and l.已返还 = 0) end as 借用备用机");
 
 const QString pickUpCondition = QStringLiteral("退货 = 0 and 已检测 = 0");
 const QString repairCondition = QStringLiteral("退货 = 0 and 已检测 = 1 and 已返回 = 0 and 已维修 = 0");
@@ -43,7 +53,7 @@ QString listStatement(Stage stage, const QString &extraCondition)
         fields = &repairFields;
         condition = &repairCondition;
     } else if (stage == Stage::Return) {
-        fields = &returnFields;
+        fields = &returnListFields;
         condition = &returnCondition;
     }
     return QStringLiteral("select %1 from 流水记录 where %2%3 order by 接机日期, 编号")
@@ -219,6 +229,26 @@ bool markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows, const 
         Sql::exec(update, {date, batch.operatorNumber, batch.remark, batch.waybill, row.newSerial, row.number});
     }
     return commitAfter(transaction, beforeCommit);
+}
+
+QList<LentSpare> lentSpares(const QStringList &numbers)
+{
+    const QString statement = QStringLiteral(
+        "select l.序号, l.备用机串码, l.备用机型号, l.顾客, r.顾客名称, r.串码 from 流水记录 r"
+        " join 领用记录 l on l.故障机串码 = r.串码 where r.编号 = ? and r.串码 <> '' and l.已返还 = 0 order by l.序号");
+    QList<LentSpare> spares;
+    QSet<qint64> loans;  // a loan comes once, also when two of the phones share its serial
+    for (const QString &number : numbers) {
+        QSqlQuery query = Sql::exec(statement, {number});
+        while (query.next()) {
+            if (loans.contains(query.value(0).toLongLong()))
+                continue;
+            loans.insert(query.value(0).toLongLong());
+            spares << LentSpare{Sql::text(query.value(1)), Sql::text(query.value(2)), Sql::text(query.value(3)),
+                                Sql::text(query.value(4)), Sql::text(query.value(5))};
+        }
+    }
+    return spares;
 }
 
 } // namespace StageStore

@@ -38,7 +38,8 @@ struct ListQuery {
 
 // The columns a stage's list can be searched in, in the order its drop-down offers them.
 QStringList searchFields(Stage stage);
-// The phones waiting at the stage, oldest intake first.
+// The phones waiting at the stage, oldest intake first. Every list of the return stage also
+// has the field 借用备用机: the spare phone of an open loan against the phone's serial, or null.
 ListQuery waiting(Stage stage);
 // The waiting phones whose `field` contains `text`, oldest intake first; nothing when
 // `field` is not one of searchFields(stage), so no typed name ever reaches the SQL.
@@ -156,5 +157,19 @@ struct ReturnRow {
 // a Refusal, naming the record, on a phone no longer waiting for its return.
 // Returns false when `beforeCommit` declined.
 bool markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows, const BeforeCommit &beforeCommit = {});
+
+// A spare phone the customer holds on an open loan against one of their phones.
+struct LentSpare {
+    QString spareSerial;  // 备用机串码
+    QString spareModel;   // 备用机型号
+    QString borrower;     // the loan's 顾客
+    QString customer;     // the record's 顾客名称
+    QString phoneSerial;  // the record's 串码, the loan's 故障机串码
+};
+
+// The spare phones lent on open loans against the serials of these records (by 编号), in
+// the records' order and then the order of lending; each loan once. A record without a
+// serial has none. Throws SqlError.
+QList<LentSpare> lentSpares(const QStringList &numbers);
 
 } // namespace StageStore

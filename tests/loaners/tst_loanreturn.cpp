@@ -3,6 +3,7 @@
 
 #include "fixture.h"
 #include "loanertest.h"
+#include "../records/stagephones.h"
 #include "../records/stagewindowtest.h"
 #include "app/mainfrm.h"
 #include "childwindows.h"
@@ -12,6 +13,7 @@
 #include "platform/prompt.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
@@ -50,6 +52,8 @@ private slots:
     void exportWritesTheListAsShown();
     void exportOfAnEmptyListDoesNothing();
     void openedFromTheMenuOnce();
+    void openLoanShowsWhenItsPhoneWentBack_data();
+    void openLoanShowsWhenItsPhoneWentBack();
 
 private:
     void openWindow();
@@ -115,7 +119,7 @@ void TestLoanReturn::opensOnEveryLoanOldestFirst()
     QCOMPARE(m_window->windowTitle(), QStringLiteral("备用手机使用情况/返还"));
     QCOMPARE(gridTitles(grid()),
              (QStringList{"顾客", "故障机串码", "故障机型号", "说明", "领用日期 ▲", "备用机串码", "备用机品牌", "备用机型号",
-                          "备用机颜色", "备用机配件", "已返还", "返还日期", "返还说明"}));
+                          "备用机颜色", "备用机配件", "已返还", "返还日期", "返还说明", "原机已返回"}));
     QCOMPARE(gridValues(grid(), QStringLiteral("顾客")), (QStringList{"乙", "丙", "甲", "丁"}));
     QCOMPARE(grid()->footerTexts().mid(0, 2), (QStringList{"合计数量", "4"}));
     QVERIFY(namedChild<QCheckBox>(m_window.get(), "CheckBox1")->isChecked());
@@ -344,6 +348,73 @@ void TestLoanReturn::openedFromTheMenuOnce()
     main.clickItem(QStringLiteral("N14"));
     main.clickItem(QStringLiteral("N15"));
     QCOMPARE(main.mdiArea()->subWindowList().size(), 3);
+}
+
+void TestLoanReturn::openLoanShowsWhenItsPhoneWentBack_data()
+{
+    QTest::addColumn<QString>("lentAgainst");  // the loan's 故障机串码
+    QTest::addColumn<bool>("loanOpen");
+    QTest::addColumn<QString>("serial");       // the phone's record, repaired since the loan
+    QTest::addColumn<QString>("returnedOn");   // its 返回日期; empty: not returned yet
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("phone returned, spare still out") << "P1" << true << "P1" << "2024-03-20" << "2024-03-20";
+    QTest::newRow("phone returned the day of the loan") << "P1" << true << "P1" << "2024-03-02" << "2024-03-02";
+    QTest::newRow("phone still in repair") << "P1" << true << "P1" << "" << "";
+    QTest::newRow("spare phone back too") << "P1" << false << "P1" << "2024-03-20" << "";
+    QTest::newRow("another phone returned") << "P1" << true << "P2" << "2024-03-20" << "";
+    QTest::newRow("loan and phone without serial") << "" << true << "" << "2024-03-20" << "";
+}
+
+// Every case also holds the phone's earlier repair, returned before the loan: that return
+// is no sign of this loan's phone.
+void TestLoanReturn::openLoanShowsWhenItsPhoneWentBack()
+{
+    QFETCH(QString, lentAgainst);
+    QFETCH(bool, loanOpen);
+    QFETCH(QString, serial);
+    QFETCH(QString, returnedOn);
+    QFETCH(QString, shown);
+    Phone(QStringLiteral("0000000001"), QStringLiteral("2024-01-05"))
+        .set(QStringLiteral("串码"), serial)
+        .set(QStringLiteral("已返回"), 1)
+        .set(QStringLiteral("返回日期"), QStringLiteral("2024-02-20"))
+        .insert();
+    Phone repair(QStringLiteral("0000000002"), QStringLiteral("2024-03-01"));
+    repair.set(QStringLiteral("串码"), serial);
+    if (!returnedOn.isEmpty())
+        repair.set(QStringLiteral("已返回"), 1).set(QStringLiteral("返回日期"), returnedOn);
+    repair.insert();
+    addLoan(QStringLiteral("甲"), QStringLiteral("S1"), QStringLiteral("2024-03-02"), loanOpen ? QString() : QStringLiteral("2024-03-25"));
+    ProgramFixture::exec(QStringLiteral("update 领用记录 set 故障机串码 = ?"), {lentAgainst});
+    addLoan(QStringLiteral("乙"), QStringLiteral("S2"), QStringLiteral("2024-03-03"));
+    openWindow();
+
+    const QList<GridColumn> &columns = grid()->columns();
+    const int returnedColumn = int(columns.size()) - 1;
+    QCOMPARE(columns.at(returnedColumn).field, QStringLiteral("原机已返回"));
+    QAbstractItemModel *model = grid()->view()->model();
+    const auto check = [&] {
+        QCOMPARE(gridValues(grid(), QStringLiteral("顾客")), (QStringList{"甲", "乙"}));
+        const QString expected = shown.isEmpty() ? QString() : DateFormat::text(QDate::fromString(shown, Qt::ISODate));
+        QCOMPARE(model->index(0, returnedColumn).data().toString(), expected);
+        QCOMPARE(model->index(1, returnedColumn).data().toString(), QString());
+        // The overdue loan stands out, in a colour its text stays readable on.
+        for (int column : {0, returnedColumn}) {
+            const QVariant background = model->index(0, column).data(Qt::BackgroundRole);
+            QCOMPARE(background.isValid(), !shown.isEmpty());
+            if (background.isValid())
+                QVERIFY(background.value<QColor>().lightness() > 180);
+            QVERIFY(!model->index(1, column).data(Qt::BackgroundRole).isValid());
+        }
+    };
+    check();
+    // The open-loan list and the serial search show it alike.
+    choose("RadioGroup1_0");
+    click("BitBtn2");
+    if (loanOpen)
+        check();
+    namedChild<QLineEdit>(m_window.get(), "Edit7")->setText(QStringLiteral("S"));
+    check();
 }
 
 QTEST_MAIN(TestLoanReturn)

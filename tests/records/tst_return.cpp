@@ -16,6 +16,7 @@
 #include "records/fanhuifrm.h"
 #include "records/fanhuixinxifrm.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -60,6 +61,16 @@ void answerDetails(const Details &details)
     });
 }
 
+// A loan of the spare phone `spare` (model "M-<spare>") to `borrower` against the phone
+// with `faultySerial`, open unless `open` is false.
+void lendAgainst(const QString &faultySerial, const QString &spare, const QString &borrower, bool open = true)
+{
+    ProgramFixture::exec(QStringLiteral("insert into 领用记录(顾客, 故障机串码, 故障机型号, 说明, 领用日期, 备用机串码,"
+                                        " 备用机品牌, 备用机型号, 备用机颜色, 备用机配件, 已返还)"
+                                        " values (?, ?, '', '', '2024-03-02', ?, '', ?, '', '', ?)"),
+                         {borrower, faultySerial, spare, QStringLiteral("M-") + spare, open ? 0 : 1});
+}
+
 QStringList packingListSerials()
 {
     QStringList serials;
@@ -98,6 +109,9 @@ private slots:
     void phoneReturnedSinceTheListWasRead();
     void openingASavedPackingList();
     void openedFromTheMenu();
+    void phoneWithAnOpenLoanIsMarked_data();
+    void phoneWithAnOpenLoanIsMarked();
+    void returnListsTheSparePhonesToCollect();
 
 private:
     CheckList *list() const { return namedChild<CheckList>(m_window.get(), "DBAdvListView1"); }
@@ -162,7 +176,7 @@ void TestReturn::openingListsPhonesWaitingForReturn()
     const QStringList headings{"单据编号", "串码", "型号", "配件", "颜色", "价格", "顾客名称", "电话", "故障现象",
                                "处理意见", "客户要求", "来货日期", "接机日期", "接机备注", "检测日期", "维修日期",
                                "维修价格", "维修人", "维修备注", "已换机", "新串码", "新型号", "新颜色", "新配件",
-                               "新价格"};
+                               "新价格", "借用备用机"};
     QCOMPARE(list()->model()->columnCount(), headings.size());
     for (int column = 0; column < headings.size(); ++column)
         QCOMPARE(list()->model()->headerData(column, Qt::Horizontal).toString(), headings.at(column));
@@ -586,6 +600,90 @@ void TestReturn::openedFromTheMenu()
     QTest::mouseClick(namedChild<QPushButton>(window, "BitBtn4"), Qt::LeftButton);
     QTRY_VERIFY(mainWindow.mdiArea()->subWindowList().isEmpty());
     QCOMPARE(ProgramFixture::scalar(returned).toInt(), 3);
+}
+
+void TestReturn::phoneWithAnOpenLoanIsMarked_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("serial");      // the phone's 串码
+    QTest::addColumn<QString>("lentAgainst"); // the loan's 故障机串码
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("mark");
+    QTest::newRow("open loan") << "0000000001" << "A1" << "A1" << true << "B1";
+    QTest::newRow("loan returned") << "0000000001" << "A1" << "A1" << false << "";
+    QTest::newRow("another phone's loan") << "0000000001" << "A1" << "A11" << true << "";
+    QTest::newRow("serial matched exactly") << "0000000001" << "A1" << "a1 " << true << "";
+    QTest::newRow("phone and loan without serial") << "0000000001" << "" << "" << true << "";
+    // The customer never had the exchange's new unit: a loan names the phone they sent in.
+    QTest::newRow("loan on the new unit's serial") << "0000000002" << "A2" << "NEW2" << true << "";
+    QTest::newRow("exchanged phone's own serial") << "0000000002" << "A2" << "A2" << true << "B1";
+}
+
+void TestReturn::phoneWithAnOpenLoanIsMarked()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, serial);
+    QFETCH(QString, lentAgainst);
+    QFETCH(bool, open);
+    QFETCH(QString, mark);
+    insertPhones();
+    ProgramFixture::exec(QStringLiteral("update 流水记录 set 串码 = ? where 编号 = ?"), {serial, number});
+    lendAgainst(lentAgainst, QStringLiteral("B1"), QStringLiteral("张三"), open);
+    openWindow();
+
+    constexpr int markCell = 25;
+    QCOMPARE(list()->model()->headerData(markCell, Qt::Horizontal).toString(), QStringLiteral("借用备用机"));
+    for (int row = 0; row < list()->rowCount(); ++row) {
+        const bool thisPhone = list()->cell(row, 0) == number;
+        QCOMPARE(list()->cell(row, markCell), thisPhone ? mark : QString());
+        // The whole row stands out, in a colour its text stays readable on.
+        for (int column : {0, 1, markCell}) {
+            const QVariant background = list()->model()->index(row, column).data(Qt::BackgroundRole);
+            QCOMPARE(background.isValid(), thisPhone && !mark.isEmpty());
+            if (background.isValid())
+                QVERIFY(background.value<QColor>().lightness() > 180);
+        }
+    }
+    // The searches list the mark too.
+    namedChild<QComboBox>(m_window.get(), "ComboBox1")->setEditText(
+        Sql::text(storedField(number, QStringLiteral("顾客名称"))));
+    click("BitBtn6");
+    QCOMPARE(list()->cell(0, 0), number);
+    QCOMPARE(list()->cell(0, markCell), mark);
+}
+
+void TestReturn::returnListsTheSparePhonesToCollect()
+{
+    insertPhones();
+    // The exchanged 0000000002 has two spare phones out, 0000000008 one already back, the
+    // unticked 0000000001 one out.
+    lendAgainst(QStringLiteral("86000000000002"), QStringLiteral("B2"), QStringLiteral("张三"));
+    lendAgainst(QStringLiteral("86000000000008"), QStringLiteral("B8"), QStringLiteral("李四"), false);
+    lendAgainst(QStringLiteral("86000000000001"), QStringLiteral("B1"), QStringLiteral("王五"));
+    lendAgainst(QStringLiteral("86000000000002"), QStringLiteral("B3"), QStringLiteral("张三"));
+    openWindow();
+    QCOMPARE(list()->cell(0, 0), QStringLiteral("0000000002"));
+    QCOMPARE(list()->cell(3, 0), QStringLiteral("0000000008"));
+    list()->setTicked(0, true);
+    list()->setTicked(3, true);
+    QStringList shownBeforePreview;
+    PreviewScript::setStep([&](PackingListPreview &) { shownBeforePreview = Prompt::Script::messages(); });
+    answerDetails({QDate(2024, 6, 1), QStringLiteral("SF1"), QString()});
+
+    click("BitBtn4");
+
+    const QStringList expected{
+        success, QStringLiteral("请收回以下备用机：\n"
+                                "B2  M-B2  借用人：张三  顾客：顾客02  原机串码：86000000000002\n"
+                                "B3  M-B3  借用人：张三  顾客：顾客02  原机串码：86000000000002")};
+    QCOMPARE(Prompt::Script::messages(), expected);
+    QCOMPARE(shownBeforePreview, expected);
+    QCOMPARE(Prompt::Script::shown().at(1).caption, QStringLiteral("提示"));
+    QCOMPARE(Prompt::Script::shown().at(1).icon, Prompt::Icon::Warning);
+    QVERIFY(!m_window->isVisible());
+    // The return itself is as without loans: the packing list, and the loans left open.
+    QCOMPARE(packingListSerials(), (QStringList{"86000000000002", "86000000000008"}));
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 领用记录 where 已返还 = 0")).toInt(), 3);
 }
 
 QTEST_MAIN(TestReturn)
