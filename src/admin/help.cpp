@@ -27,6 +27,7 @@ const QHash<QString, QString> &windowPages()
         {QStringLiteral("Tfanhui"), QStringLiteral("fanhui.html")},
         {QStringLiteral("Ttixing"), QStringLiteral("tixing.html")},
         {QStringLiteral("Txiangxijilu"), QStringLiteral("xiangxijilu.html")},
+        {QStringLiteral("Tgaikuang"), QStringLiteral("gaikuang.html")},
         {QStringLiteral("Tbeiyongshouji"), QStringLiteral("beiyongshouji.html")},
         {QStringLiteral("Tlingyong"), QStringLiteral("lingyong.html")},
         {QStringLiteral("Tshoujifanhuan"), QStringLiteral("shoujifanhuan.html")},

@@ -19,6 +19,7 @@
 #include "records/daorufrm.h"
 #include "records/fanhuifrm.h"
 #include "records/fanhuixinxifrm.h"
+#include "records/gaikuangfrm.h"
 #include "records/jiancebaojiafrm.h"
 #include "records/jiejifrm.h"
 #include "records/tixingfrm.h"
@@ -84,6 +85,7 @@ private slots:
         QTest::newRow("packing-list preview") << Factory([] { return new PackingListPreview(PackingList()); });
         QTest::newRow("reminders") << Factory([] { return new Ttixing; });
         QTest::newRow("history") << Factory([] { return new Txiangxijilu; });
+        QTest::newRow("dashboard") << Factory([] { return new Tgaikuang; });
         QTest::newRow("operators") << Factory([] { return new Tcaozuorenyuan; });
         QTest::newRow("permissions") << Factory([] {
             auto *window = new Tcaozuorenyuan;
