@@ -17,11 +17,22 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <ctime>
 
 namespace {
 
 using BenchReport::milliseconds;
 using BenchReport::report;
+
+// Wall-clock time with the processor time beside it: on a busy machine the first grows, the
+// second stays what the step costs.
+template <typename Step>
+void timed(const QString &what, Step step)
+{
+    const std::clock_t cpu = std::clock();
+    const double wall = milliseconds(step);
+    report(what, wall, QStringLiteral(" (CPU %1 ms)").arg((std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC, 0, 'f', 1));
+}
 
 void benchStore(const QDate &today)
 {
@@ -52,7 +63,7 @@ void benchStore(const QDate &today)
         report(QStringLiteral("top ten %1 of 90 days").arg(QLatin1String(name)), ms,
                QStringLiteral(" (first %1: %2)").arg(top.value(0).value).arg(top.value(0).phones));
     }
-    report(QStringLiteral("every figure at once"), milliseconds([&] { DashboardStore::read(today); }));
+    timed(QStringLiteral("every figure at once"), [&] { DashboardStore::read(today); });
 }
 
 void benchWindow(const QDate &today)
@@ -60,14 +71,14 @@ void benchWindow(const QDate &today)
     Tgaikuang window;
     window.setToday(today);
     window.resize(1340, 580);
-    report(QStringLiteral("window: opening to first paint"), milliseconds([&] {
-               window.show();
-               window.repaint();
-           }));
-    report(QStringLiteral("window: \"刷新\" to paint"), milliseconds([&] {
-               BenchReport::control<QPushButton>(&window, "BitBtn1")->click();
-               window.repaint();
-           }));
+    timed(QStringLiteral("window: opening to first paint"), [&] {
+        window.show();
+        window.repaint();
+    });
+    timed(QStringLiteral("window: \"刷新\" to paint"), [&] {
+        BenchReport::control<QPushButton>(&window, "BitBtn1")->click();
+        window.repaint();
+    });
 }
 
 } // namespace
