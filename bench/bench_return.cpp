@@ -38,6 +38,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -89,14 +90,39 @@ QString without(const QString &statement, const QString &field)
     return reference;
 }
 
-// The quickest of five runs of `step`: the other programs on the machine make single runs
-// vary by more than the marks cost.
-double quickest(const std::function<void()> &step)
+// The time of one run of `step`: on the clock and in the processor, which the other
+// programs on a busy machine change less.
+struct Timing {
+    double wall = 1e9;
+    double cpu = 1e9;
+};
+
+double threadCpuMilliseconds()
 {
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run)
-        best = std::min(best, milliseconds(step));
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The quickest of seven runs of each step, the two taking turns.
+std::pair<Timing, Timing> quickest(const std::function<void()> &first, const std::function<void()> &second)
+{
+    std::pair<Timing, Timing> best;
+    const auto run = [](const std::function<void()> &step, Timing &timing) {
+        const double cpuBefore = threadCpuMilliseconds();
+        timing.wall = std::min(timing.wall, milliseconds(step));
+        timing.cpu = std::min(timing.cpu, threadCpuMilliseconds() - cpuBefore);
+    };
+    for (int round = 0; round < 7; ++round) {
+        run(first, best.first);
+        run(second, best.second);
+    }
     return best;
+}
+
+QString timingText(const Timing &timing)
+{
+    return QStringLiteral("%1 ms (processor %2 ms)").arg(timing.wall, 0, 'f', 1).arg(timing.cpu, 0, 'f', 1);
 }
 
 // The return list read with and without the spare phones lent against its phones.
@@ -105,18 +131,15 @@ void benchLoanMarks()
     const StageStore::ListQuery marked = StageStore::waiting(StageStore::Stage::Return);
     const QString plain = without(marked.statement, QStringLiteral("借用备用机"));
     CheckList list;
-    const double withoutMarks = quickest([&] { list.load(plain, marked.values); });
-    const int rows = list.rowCount();
-    const double withMarks = quickest([&] { list.load(marked.statement, marked.values); });
+    const auto [withoutMarks, withMarks] = quickest([&] { list.load(plain, marked.values); },
+                                                    [&] { list.load(marked.statement, marked.values); });
     int markedRows = 0;
     for (int row = 0; row < list.rowCount(); ++row)
         markedRows += list.value(row, QStringLiteral("借用备用机")).toString().isEmpty() ? 0 : 1;
-    report(QStringLiteral("return list read without loan marks"), withoutMarks, QStringLiteral(" (%1 rows)").arg(rows));
-    report(QStringLiteral("return list read with loan marks"), withMarks,
-           QStringLiteral(" (%1 rows, %2 marked; the marks add %3 ms)")
-               .arg(list.rowCount())
-               .arg(markedRows)
-               .arg(withMarks - withoutMarks, 0, 'f', 1));
+    out << "return list read without loan marks: " << timingText(withoutMarks) << " (" << list.rowCount()
+        << " rows)\nreturn list read with loan marks: " << timingText(withMarks) << " (" << markedRows
+        << " marked; the marks add " << QString::number(withMarks.wall - withoutMarks.wall, 'f', 1) << " ms, processor "
+        << QString::number(withMarks.cpu - withoutMarks.cpu, 'f', 1) << " ms)" << Qt::endl;
 }
 
 // The loan list with the return of each open loan's phone.
@@ -139,27 +162,29 @@ void benchLoanList()
     int overdue = 0;
     for (int row = 0; row < grid->rowCount(); ++row)
         overdue += grid->value(row, QStringLiteral("原机已返回")).toString().isEmpty() ? 0 : 1;
-    out << "open loans whose phone went back: " << overdue << "\n";
+    out << "open loans whose phone went back: " << overdue << Qt::endl;
 
     const LoanerStore::ListQuery open = LoanerStore::loans(LoanerStore::LoanState::Open, std::nullopt);
     const LoanerStore::ListQuery every = LoanerStore::loans(LoanerStore::LoanState::All, std::nullopt);
-    for (const auto &[what, list] : {std::pair{QStringLiteral("open loans"), open},
-                                     std::pair{QStringLiteral("every loan"), every}}) {
+    for (const auto &named : {std::pair{QStringLiteral("open loans"), open},
+                              std::pair{QStringLiteral("every loan"), every}}) {
+        const QString &what = named.first;
+        const LoanerStore::ListQuery &list = named.second;
         DataGrid reference;
         reference.setColumns(grid->columns());
         const QString plain = without(list.statement, QStringLiteral("原机已返回"));
         const auto read = [&](const QString &statement) {
-            return quickest([&] {
+            return [&, statement] {
                 reference.setQuery(statement, list.values);
                 reference.sortByColumn(4);
                 reference.footerTexts();
                 reference.value(std::max(0, reference.rowCount() - 1), QStringLiteral("顾客"));
-            });
+            };
         };
-        const double withoutColumn = read(plain);
-        const double withColumn = read(list.statement);
-        report(QStringLiteral("loans: %1 sorted, first and last page, without 原机已返回").arg(what), withoutColumn);
-        report(QStringLiteral("loans: %1 sorted, first and last page, with 原机已返回").arg(what), withColumn);
+        const auto [withoutColumn, withColumn] = quickest(read(plain), read(list.statement));
+        out << "loans: " << what << " sorted, first and last page, without 原机已返回: " << timingText(withoutColumn)
+            << "\nloans: " << what << " sorted, first and last page, with 原机已返回: " << timingText(withColumn)
+            << Qt::endl;
     }
 }
 
