@@ -41,8 +41,8 @@ QString sparesToCollect(const QList<StageStore::LentSpare> &spares)
 {
     QStringList lines{QStringLiteral("请收回以下备用机：")};
     for (const StageStore::LentSpare &spare : spares) {
-        lines << QStringLiteral("%1  %2  借用人：%3  顾客：%4  原机串码：%5")
-                     .arg(spare.spareSerial, spare.spareModel, spare.borrower, spare.customer, spare.phoneSerial);
+        lines << QStringLiteral("%1  %2  借用人：%3  顾客：%4")
+                     .arg(spare.spareSerial, spare.spareModel, spare.borrower, spare.customer);
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -238,7 +238,7 @@ bool markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows, const 
 QList<LentSpare> lentSpares(const QStringList &numbers)
 {
     const QString statement = QStringLiteral(
-        "select l.序号, l.备用机串码, l.备用机型号, l.顾客, r.顾客名称, r.串码 from 流水记录 r"
+        "select l.序号, l.备用机串码, l.备用机型号, l.顾客, r.顾客名称 from 流水记录 r"
         " join 领用记录 l on l.故障机串码 = r.串码 where r.编号 = ? and r.串码 <> '' and l.已返还 = 0 order by l.序号");
     QList<LentSpare> spares;
     QSet<qint64> loans;  // a loan comes once, also when two of the phones share its serial
@@ -249,7 +249,7 @@ QList<LentSpare> lentSpares(const QStringList &numbers)
                 continue;
             loans.insert(query.value(0).toLongLong());
             spares << LentSpare{Sql::text(query.value(1)), Sql::text(query.value(2)), Sql::text(query.value(3)),
-                                Sql::text(query.value(4)), Sql::text(query.value(5))};
+                                Sql::text(query.value(4))};
         }
     }
     return spares;

@@ -164,7 +164,6 @@ struct LentSpare {
     QString spareModel;   // 备用机型号
     QString borrower;     // the loan's 顾客
     QString customer;     // the record's 顾客名称
-    QString phoneSerial;  // the record's 串码, the loan's 故障机串码
 };
 
 // The spare phones lent on open loans against the serials of these records (by 编号), in

@@ -674,8 +674,8 @@ void TestReturn::returnListsTheSparePhonesToCollect()
 
     const QStringList expected{
         success, QStringLiteral("请收回以下备用机：\n"
-                                "B2  M-B2  借用人：张三  顾客：顾客02  原机串码：86000000000002\n"
-                                "B3  M-B3  借用人：张三  顾客：顾客02  原机串码：86000000000002")};
+                                "B2  M-B2  借用人：张三  顾客：顾客02\n"
+                                "B3  M-B3  借用人：张三  顾客：顾客02")};
     QCOMPARE(Prompt::Script::messages(), expected);
     QCOMPARE(shownBeforePreview, expected);
     QCOMPARE(Prompt::Script::shown().at(1).caption, QStringLiteral("提示"));
