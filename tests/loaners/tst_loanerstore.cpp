@@ -273,6 +273,36 @@ private slots:
         QVERIFY(loanCustomers(loansBySerial(QStringLiteral("77000"))).isEmpty());
     }
 
+    // Each open loan's own phone is looked up by its serial in the index of returned phones,
+    // never by reading 流水记录 (a million records).
+    void listsLookUpThePhonesReturnInAnIndex_data()
+    {
+        QTest::addColumn<int>("list");
+        QTest::newRow("open loans") << 0;
+        QTest::newRow("every loan of a month") << 1;
+        QTest::newRow("search by serial") << 2;
+        QTest::newRow("search by serial in the serial index") << 3;
+    }
+
+    void listsLookUpThePhonesReturnInAnIndex()
+    {
+        QFETCH(int, list);
+        addLoan(QStringLiteral("甲"), QStringLiteral("A100"), QStringLiteral("2024-01-03"));
+        const ListQuery queries[] = {loans(LoanState::Open, std::nullopt),
+                                     loans(LoanState::All, std::pair{QDate(2024, 1, 1), QDate(2024, 1, 31)}),
+                                     loansBySerial(QStringLiteral("A")), loansBySerial(QStringLiteral("A10"))};
+        QSqlQuery plan = Sql::exec(QStringLiteral("explain query plan ") + queries[list].statement, queries[list].values);
+        QStringList phones;
+        while (plan.next()) {
+            const QString step = plan.value(QStringLiteral("detail")).toString();
+            QVERIFY2(!step.startsWith(QStringLiteral("SCAN r")), qPrintable(step));
+            if (step.startsWith(QStringLiteral("SEARCH r ")))
+                phones << step;
+        }
+        QCOMPARE(phones.size(), 1);
+        QVERIFY2(phones.at(0).contains(QStringLiteral("INDEX 流水记录_已返回串码")), qPrintable(phones.at(0)));
+    }
+
 private:
     std::unique_ptr<ProgramFixture> m_program;
 };

@@ -214,7 +214,8 @@ void TestStageStore::listsAreReadFromTheStageIndexAlone_data()
                                               << QStringLiteral("流水记录_待返回");
 }
 
-// A list of 100,000 waiting phones must neither visit the table nor sort.
+// A list of 100,000 waiting phones must neither visit the table nor sort; the spare phones
+// the return list looks up for its phones are looked up in indexes too.
 void TestStageStore::listsAreReadFromTheStageIndexAlone()
 {
     QFETCH(int, stage);
@@ -229,8 +230,21 @@ void TestStageStore::listsAreReadFromTheStageIndexAlone()
     QStringList steps;
     while (plan.next())
         steps << plan.value(QStringLiteral("detail")).toString();
-    QCOMPARE(steps.size(), 1);
     QVERIFY2(steps.at(0).contains(QStringLiteral("USING COVERING INDEX ") + index), qPrintable(steps.at(0)));
+    QStringList lookUps;
+    for (const QString &step : steps.mid(1)) {
+        QVERIFY2(!step.startsWith(QStringLiteral("SCAN")) && !step.contains(QStringLiteral("TEMP B-TREE")),
+                 qPrintable(step));
+        if (step.startsWith(QStringLiteral("SEARCH"))) {
+            // An index of the schema's: SQLite builds an automatic one when none fits.
+            QVERIFY2(step.contains(QStringLiteral(" INDEX ")) && !step.contains(QStringLiteral("AUTOMATIC")),
+                     qPrintable(step));
+            lookUps << step;
+        }
+    }
+    QCOMPARE(lookUps.size(), Stage(stage) == Stage::Return ? 2 : 0);
+    if (Stage(stage) == Stage::Return)
+        QVERIFY2(lookUps.at(1).contains(QStringLiteral("领用记录_未返还故障机")), qPrintable(lookUps.at(1)));
 }
 
 void TestStageStore::pickUpStampsEveryRowAndCopiesThemInListOrder()
