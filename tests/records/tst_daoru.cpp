@@ -153,10 +153,13 @@ void TestDaoru::successfulImportReportsAndCloses()
 
     QCOMPARE(control<QLineEdit>("Edit1")->text(), QStringLiteral("sheet1"));
     const QList<Prompt::Shown> shown = Prompt::Script::shown();
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown.at(0).text, QStringLiteral("从EXCEL批量导入接机记录成功!"));
-    QCOMPARE(shown.at(0).caption, QStringLiteral("提示"));
-    QCOMPARE(shown.at(0).icon, Prompt::Icon::Information);
+    QCOMPARE(shown.size(), 2);
+    // Two of the workbook's serials have a wrong IMEI check digit: confirmed first (Yes).
+    QCOMPARE(shown.at(0).buttons, Prompt::Buttons::YesNo);
+    QVERIFY2(shown.at(0).text.endsWith(QStringLiteral("确实要导入吗？")), qPrintable(shown.at(0).text));
+    QCOMPARE(shown.at(1).text, QStringLiteral("从EXCEL批量导入接机记录成功!"));
+    QCOMPARE(shown.at(1).caption, QStringLiteral("提示"));
+    QCOMPARE(shown.at(1).icon, Prompt::Icon::Information);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
     QCOMPARE(recordCount(), 3);
