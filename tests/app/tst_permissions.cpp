@@ -79,8 +79,8 @@ private slots:
         QCOMPARE(QSet<QString>(gated.cbegin(), gated.cend()).size(), gated.size());
         for (const QString &item : gated)
             QVERIFY2(menu.contains(item), qPrintable(item));
-        QCOMPARE(QSet<QString>(Permissions::names().cbegin(), Permissions::names().cend()).size(),
-                 Permissions::all().size());
+        const QStringList names = Permissions::names();
+        QCOMPARE(QSet<QString>(names.cbegin(), names.cend()).size(), Permissions::all().size());
     }
 
     void eachPermissionEnablesOnlyItsItems_data()
