@@ -58,32 +58,39 @@ int GridQuery::findRow(const QString &condition, const QVariantList &conditionVa
 {
     if (backwards && after <= 0)
         return -1;
-    // Whether any row matches at all is one pass in the database's own order, much
-    // quicker than walking the grid's order row by row; a search that finds nothing ends
-    // here.
-    if (!Sql::scalar(QStringLiteral("SELECT 1 FROM (%1) WHERE %2 LIMIT 1").arg(m_statement, condition),
-                     m_values + conditionValues)
-             .isValid())
-        return -1;
-    // Where it is: the rows in the grid's order, reading only whether each matches.
-    const QString scan = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END FROM (%2)")
-                             .arg(condition, ordered());
-    RowCursor rows = backwards
-        ? RowCursor(scan + QStringLiteral(" LIMIT ?"), conditionValues + m_values + QVariantList{after})
-        : RowCursor(scan + QStringLiteral(" LIMIT -1 OFFSET ?"),
-                    conditionValues + m_values + QVariantList{after + 1});
-    const int first = backwards ? 0 : after + 1;
-    int found = -1;
-    for (int row = first; rows.next(); ++row) {
-        if (rows.integer(0) != 0) {
-            found = row;
-            if (!backwards)
-                break;
+    // Each pass reads the rows as a stream that tells for each row whether it matches, so
+    // that the progress is reported, and the search can be stopped, every StepRows rows.
+    qint64 looked = 0;
+    const auto scan = [&](const QString &statement, const QVariantList &values, bool untilLast) {
+        RowCursor rows(statement, values);
+        int found = -1;
+        for (int row = 0; rows.next(); ++row) {
+            if (rows.integer(0) != 0) {
+                found = row;
+                if (!untilLast)
+                    break;
+            }
+            if (++looked % StepRows == 0 && progress && !progress(looked))
+                return -2;
         }
-        if (progress && (row - first) % 1024 == 1023 && !progress(row - first + 1))
-            return -1;
+        return found;
+    };
+    const QString matches = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END FROM (%2)");
+    // A sorted list is sorted before its first row comes out. Whether any row matches at
+    // all is first looked for in the database's own order, so that a search that finds
+    // nothing ends without sorting.
+    if (!m_sort.isEmpty() && scan(matches.arg(condition, m_statement), conditionValues + m_values, false) < 0)
+        return -1;
+    // Where it is: the rows in the grid's order from the one after `after` (backwards: the
+    // rows before it, the last match wins).
+    if (backwards) {
+        const int found = scan(matches.arg(condition, ordered()) + QStringLiteral(" LIMIT ?"),
+                               conditionValues + m_values + QVariantList{after}, true);
+        return found < 0 ? -1 : found;
     }
-    return found;
+    const int found = scan(matches.arg(condition, ordered()) + QStringLiteral(" LIMIT -1 OFFSET ?"),
+                           conditionValues + m_values + QVariantList{after + 1}, false);
+    return found < 0 ? -1 : after + 1 + found;
 }
 
 namespace {

@@ -24,6 +24,9 @@ public:
         Qt::SortOrder order = Qt::AscendingOrder;
     };
 
+    // How many rows findRow looks at between two reports of its progress.
+    static constexpr int StepRows = 4096;
+
     GridQuery() = default;
     // `statement` is one SELECT; a trailing semicolon is dropped.
     GridQuery(const QString &statement, const QVariantList &values);
@@ -45,7 +48,8 @@ public:
     // The first row after `after` (or, `backwards`, the last one before it) for which
     // `condition` holds: an SQL expression over the statement's fields with its own values
     // bound to its "?". -1 when there is none, or when `progress` (told the rows looked
-    // at) returns false. Throws SqlError.
+    // at so far, every StepRows rows) returns false. A sorted list's rows are looked at
+    // twice at most: in the database's order, then in the grid's. Throws SqlError.
     int findRow(const QString &condition, const QVariantList &conditionValues, int after,
                 bool backwards, const std::function<bool(qint64)> &progress = {}) const;
 

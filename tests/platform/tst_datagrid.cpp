@@ -4,6 +4,7 @@
 #include "platform/gridfooter.h"
 #include "platform/prompt.h"
 #include "platform/sql.h"
+#include "platform/taskprogress.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -11,9 +12,11 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -368,11 +371,116 @@ private slots:
         QVERIFY2(grid.loadedRowCount() <= 3 * 256, qPrintable(QString::number(grid.loadedRowCount())));
         QVERIFY(grid.find(GridSearch{QStringLiteral("0002"), 0, true}, true));
         QCOMPARE(grid.currentRow(), 1);
+    }
 
-        // Cancelled from its progress, a search leaves the current row.
-        QVERIFY(!grid.find(GridSearch{QStringLiteral("3000"), 0, true}, false,
-                           [](qint64) { return false; }));
-        QCOMPARE(grid.currentRow(), 1);
+    // Across the boundaries of the pages the grid reads and of the steps a search reports
+    // its progress at, in either direction, unsorted and sorted (a sorted list is looked
+    // at in the database's order first), by pattern and by plain text.
+    void findCrossesPagesAndSteps_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("backwards");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("found");
+        QTest::addColumn<int>("reports");
+        QTest::newRow("next page") << "0261" << 0 << false << false << 250 << 260 << 0;
+        QTest::newRow("previous page") << "0250" << 0 << true << false << 261 << 249 << 0;
+        QTest::newRow("beyond a step") << "4500" << 0 << false << false << 10 << 4499 << 1;
+        QTest::newRow("back over a step") << "0050" << 0 << true << false << 4600 << 49 << 1;
+        QTest::newRow("a part in any column") << "499" << -1 << false << false << 0 << 498 << 0;
+        QTest::newRow("letters of another case") << "m3" << 1 << false << false << 4093 << 4097 << 0;
+        QTest::newRow("sorted: next page") << "4739" << 0 << false << true << 250 << 261 << 1;
+        QTest::newRow("sorted: beyond a step") << "0100" << 0 << false << true << 0 << 4900 << 1;
+        QTest::newRow("sorted: back to the top") << "5000" << 0 << true << true << 4999 << 0 << 2;
+        QTest::newRow("sorted: in no row") << "无此内容" << -1 << false << true << 10 << -1 << 1;
+    }
+    void findCrossesPagesAndSteps()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, column);
+        QFETCH(bool, backwards);
+        QFETCH(bool, descending);
+        QFETCH(int, start);
+        QFETCH(int, found);
+        QFETCH(int, reports);
+        ProgramFixture fixture;
+        addRecords(5000);
+        DataGrid grid;
+        grid.setColumns(recordColumns());
+        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        if (descending) {
+            grid.sortByColumn(0);
+            grid.sortByColumn(0);
+        }
+        grid.setCurrentRow(start);
+        QList<qint64> looked;
+        const bool whole = column >= 0;
+        QCOMPARE(grid.find(GridSearch{text, column, whole}, backwards, [&](qint64 rows) {
+                     looked << rows;
+                     return true;
+                 }),
+                 found >= 0);
+        QCOMPARE(grid.currentRow(), found >= 0 ? found : start);
+        if (whole)
+            QCOMPARE(grid.currentValue(grid.columns().at(column).field).toString().toLower(), text);
+        QCOMPARE(looked.size(), reports);
+        for (int i = 0; i < looked.size(); ++i)
+            QCOMPARE(looked.at(i), qint64(i + 1) * GridQuery::StepRows);
+    }
+
+    // Cancelled at its first report of progress, a search stops there, short of the row it
+    // would have found, and leaves the current row.
+    void cancelledFindStopsAndKeepsTheCurrentRow()
+    {
+        ProgramFixture fixture;
+        addRecords(3 * GridQuery::StepRows);
+        DataGrid grid;
+        grid.setColumns(recordColumns());
+        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        grid.setCurrentRow(5);
+        int reports = 0;
+        QVERIFY(!grid.find(GridSearch{QString::number(2 * GridQuery::StepRows), 0, true}, false, [&](qint64) {
+            ++reports;
+            return false;
+        }));
+        QCOMPARE(reports, 1);
+        QCOMPARE(grid.currentRow(), 5);
+    }
+
+    // From the find dialog: the progress dialog's cancel button stops the search without a
+    // "not found" message, and the grid stays where it was.
+    void cancelInTheProgressDialog()
+    {
+        ProgramFixture fixture;
+        addRecords(3 * GridQuery::StepRows);
+        DataGrid grid;
+        grid.setColumns(recordColumns());
+        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setCurrentRow(7);
+        grid.showFindDialog();
+        auto *dialog = grid.findChild<GridFindDialog *>();
+        // 编号 sorts as text: "9999" is the last row.
+        dialog->findChild<QLineEdit *>(QStringLiteral("findText"))->setText(QStringLiteral("9999"));
+        // The progress dialog exists from the start; its cancel button is pressed at the
+        // first look the search lets the events have.
+        bool pressed = false;
+        QTimer::singleShot(0, &grid, [&] {
+            if (auto *progress = dialog->findChild<QProgressDialog *>(QLatin1String(TaskProgress::objectName))) {
+                progress->cancel();
+                pressed = true;
+            }
+        });
+        dialog->findChild<QPushButton *>(QStringLiteral("findNext"))->click();
+        QVERIFY(pressed);
+        QCOMPARE(grid.currentRow(), 7);
+        QVERIFY(Prompt::Script::shown().isEmpty());
+        // Not cancelled, the same search finds the last row.
+        dialog->findChild<QPushButton *>(QStringLiteral("findNext"))->click();
+        QCOMPARE(grid.currentRow(), 3 * GridQuery::StepRows - 1);
     }
 
     void findTakesItsTextAsPlainCharacters_data()
