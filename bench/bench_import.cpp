@@ -1,8 +1,10 @@
 // Times the import of a 50,000-row workbook into a database that already holds 1,000,000
-// service records. Run by hand: bench_import [rows in database] [rows in workbook] [workbook]
-// (with a workbook of your own, sheet "sheet1", it is imported instead of a written one).
+// service records. Run by hand: bench_import [rows in database | DATABASE] [rows in workbook] [workbook]
+// (DATABASE made by bench_makedb is copied and the copy written to; with a workbook of your
+// own, sheet "sheet1", it is imported instead of a written one).
 
 #include "benchdb.h"
+#include "benchreport.h"
 #include "app/dm1frm.h"
 #include "platform/exporttable.h"
 #include "platform/sql.h"
@@ -41,12 +43,11 @@ double seconds(const QElapsedTimer &timer) { return timer.nsecsElapsed() / 1e9; 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int databaseRows = BenchDb::recordsWanted(argc, argv);
     const int workbookRows = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 50000;
 
     QTemporaryDir dir;
-    out << "filled " << databaseRows << " records in " << BenchDb::openFilled(dir.path(), databaseRows) / 1000
-        << " s\n";
+    out << BenchDb::openCopyOrFilled(dir.path(), argc, argv) << "\n";
+    const qint64 databaseRows = Sql::scalar(QStringLiteral("select count(*) from 流水记录")).toLongLong();
     QElapsedTimer timer;
 
     const QString workbook = argc > 3 ? QString::fromLocal8Bit(argv[3]) : dir.filePath(QStringLiteral("import.xls"));
@@ -66,12 +67,13 @@ int main(int argc, char *argv[])
         reader.row(row);
     out << "read the workbook's " << reader.rowCount() << " rows alone in " << seconds(timer) << " s\n";
 
-    timer.restart();
-    const ImportStore::Result result = ImportStore::importRecords(workbook, QStringLiteral("sheet1"), QStringLiteral("0001"));
-    const double importSeconds = seconds(timer);
+    ImportStore::Result result;
+    const BenchReport::Cost cost = BenchReport::timed(
+        [&] { result = ImportStore::importRecords(workbook, QStringLiteral("sheet1"), QStringLiteral("0001")); });
     if (!result.ok)
         qFatal("import failed: %s", qPrintable(result.error));
-    out << "imported " << result.imported << " rows into " << databaseRows << " records in " << importSeconds << " s\n";
+    out.flush();
+    BenchReport::report(QStringLiteral("imported %1 rows into %2 records").arg(result.imported).arg(databaseRows), cost);
     out << "records now: " << Sql::scalar(QStringLiteral("select count(*) from 流水记录")).toLongLong() << "\n";
     DataModule::close();
     return 0;

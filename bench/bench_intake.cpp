@@ -1,5 +1,7 @@
 // Times the intake window's save of 1,000 rows and its drop-down lists on a database of
-// 1,000,000 service records. Run by hand: bench_intake [records]   (default 1,000,000)
+// 1,000,000 service records. Run by hand:
+//     bench_intake [records]   (default 1,000,000)
+//     bench_intake DATABASE    (made by bench_makedb; a copy of it is written to)
 // Goal: a save of 1,000 rows in under one second.
 
 #include "benchdb.h"
@@ -10,9 +12,10 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTextStream>
 
-using BenchReport::milliseconds;
 using BenchReport::report;
+using BenchReport::timed;
 
 namespace {
 
@@ -39,21 +42,21 @@ QList<IntakeStore::Row> thousandRows()
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int records = BenchDb::recordsWanted(argc, argv);
     QTemporaryDir dir;
-    report(QStringLiteral("filled %1 records").arg(records), BenchDb::openFilled(dir.path(), records));
+    QTextStream(stdout) << BenchDb::openCopyOrFilled(dir.path(), argc, argv) << "\n";
 
     const IntakeStore::Header header{QStringLiteral("华强店"), QStringLiteral("13800000000"), QDate::currentDate(),
                                      QDate::currentDate(), QStringLiteral("0001")};
     const QList<IntakeStore::Row> rows = thousandRows();
     for (int run = 1; run <= 3; ++run)
-        report(QStringLiteral("save of 1,000 rows, run %1").arg(run), milliseconds([&] { IntakeStore::save(header, rows); }));
-    for (const char *column : {"顾客名称", "电话", "型号", "颜色", "配件", "故障现象", "处理意见", "客户要求", "接机备注"}) {
+        report(QStringLiteral("save of 1,000 rows, run %1").arg(run), timed([&] { IntakeStore::save(header, rows); }));
+    for (const char *column : {"顾客名称", "电话", "型号", "颜色", "配件", "故障现象", "处理意见", "客户要求", "接机备注",
+                               "维修工程师", "维修备注"}) {
         int count = 0;
-        const double ms = milliseconds([&] { count = RecordValues::distinct(QString::fromUtf8(column)).size(); });
-        report(QStringLiteral("drop-down list of %1").arg(QString::fromUtf8(column)), ms, QStringLiteral(" (%1 values)").arg(count));
+        const BenchReport::Cost cost = timed([&] { count = RecordValues::distinct(QString::fromUtf8(column)).size(); });
+        report(QStringLiteral("drop-down list of %1").arg(QString::fromUtf8(column)), cost, QStringLiteral(" (%1 values)").arg(count));
     }
-    report(QStringLiteral("latest phone of a customer"), milliseconds([] { IntakeStore::latestPhone(QStringLiteral("客户7")); }));
+    report(QStringLiteral("latest phone of a customer"), timed([] { IntakeStore::latestPhone(QStringLiteral("客户7")); }));
     DataModule::close();
     return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 
 namespace BenchDb {
@@ -61,6 +63,22 @@ void openExisting(const QString &path)
 {
     if (!DataModule::open(path))
         qFatal("cannot open %s", qPrintable(path));
+}
+
+QString openCopyOrFilled(const QString &dir, int argc, char *argv[])
+{
+    const QString given = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (!QFileInfo(given).isFile()) {
+        const int records = recordsWanted(argc, argv);
+        return QStringLiteral("filled %1 records in %2 ms").arg(records).arg(openFilled(dir, records), 0, 'f', 0);
+    }
+    const QString copy = QDir(dir).filePath(QStringLiteral("database.db"));
+    QElapsedTimer timer;
+    timer.start();
+    if (!QFile::copy(given, copy))
+        qFatal("cannot copy %s", qPrintable(given));
+    openExisting(copy);
+    return QStringLiteral("copied %1 in %2 ms").arg(given).arg(timer.nsecsElapsed() / 1e6, 0, 'f', 0);
 }
 
 QList<GridColumn> historyColumns()

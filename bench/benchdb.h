@@ -21,6 +21,10 @@ double openFilled(const QString &dir, int records);
 int recordsWanted(int argc, char *argv[]);
 // Opens the database file `path` (made by bench_makedb) as the program's connection.
 void openExisting(const QString &path);
+// For a benchmark that writes: when its first argument names a database file (made by
+// bench_makedb), opens a copy of it in `dir`, leaving the file as it was; otherwise fills a
+// new one in `dir` with the records asked for. Returns what it did, for the report.
+QString openCopyOrFilled(const QString &dir, int argc, char *argv[]);
 // The history query's 37 columns, with its footers.
 QList<GridColumn> historyColumns();
 

@@ -29,11 +29,13 @@ QStringList foundNumbers(const QString &text)
     return numbers;
 }
 
-// Fails when the index and the records disagree in any way.
+// Fails when the index and the records disagree in any way, or when the trigger that
+// indexes a record inserted on its own is missing.
 void checkIndexMatchesRecords()
 {
     ProgramFixture::exec(QStringLiteral("insert into 串码索引(串码索引, rank) values ('integrity-check', 1)"));
-    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 串码索引_批量")).toInt(), 0);
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from sqlite_master where type = 'trigger'"
+                                                   " and name = '串码索引_新增'")).toInt(), 1);
 }
 
 IntakeStore::Row intakeRow(int row, const QString &serial, const QString &price = QStringLiteral("10"))
@@ -84,6 +86,9 @@ private slots:
         checkIndexMatchesRecords();
         QCOMPARE(IntakeStore::save(intakeHeader(), {intakeRow(1, QStringLiteral("777888999"))}), 1);
         QCOMPARE(foundNumbers(QStringLiteral("7888")), QStringList{"0000000001"});
+        checkIndexMatchesRecords();
+        ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, 串码) values ('0000000009', 'ALONE123')"));
+        QCOMPARE(foundNumbers(QStringLiteral("ONE1")), QStringList{"0000000009"});
         checkIndexMatchesRecords();
     }
 
