@@ -1,5 +1,6 @@
 #include "guanyufrm.h"
 
+#include "app/programtitle.h"
 #include "platform/formhelpers.h"
 #include "platform/programfolder.h"
 
@@ -14,7 +15,7 @@ Tguanyu::Tguanyu(QWidget *parent)
     : QDialog(parent),
       m_group(new QGroupBox(this)),
       m_picture(new QLabel(m_group)),
-      m_product(new QLabel(QStringLiteral("手机厂Brenvik"), m_group)),
+      m_product(new QLabel(ProgramTitle::name(), m_group)),
       m_version(new QLabel(QStringLiteral("程序版本：8.5"), m_group))
 {
     setObjectName(QStringLiteral("guanyu"));

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "generalerror.h"
+#include "programtitle.h"
 #include "platform/dateeditkeys.h"
 #include "platform/programstyle.h"
 #include "platform/sql.h"
@@ -13,7 +14,7 @@
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     // The name only: a display name would be appended to every window title.
-    setApplicationName(QStringLiteral("手机厂Brenvik"));
+    setApplicationName(ProgramTitle::name());
     setDesktopFileName(QStringLiteral("brenvik"));
     applyLook();
     DateEditKeys::install();

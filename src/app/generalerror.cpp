@@ -1,5 +1,6 @@
 #include "generalerror.h"
 
+#include "programtitle.h"
 #include "platform/prompt.h"
 
 namespace GeneralError {
@@ -16,7 +17,7 @@ QString withFullStop(const QString &text)
 
 void show(QWidget *parent, const QString &text)
 {
-    Prompt::message(parent, withFullStop(text), QStringLiteral("手机厂Brenvik"), Prompt::Icon::Error);
+    Prompt::message(parent, withFullStop(text), ProgramTitle::name(), Prompt::Icon::Error);
 }
 
 } // namespace GeneralError

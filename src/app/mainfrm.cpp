@@ -1,6 +1,7 @@
 #include "mainfrm.h"
 
 #include "permissions.h"
+#include "programtitle.h"
 #include "settingsfile.h"
 #include "platform/clocklabel.h"
 #include "platform/marqueelabel.h"
@@ -199,7 +200,7 @@ void TMAIN::readSettings()
 {
     m_openReminders = SettingsFile::openRemindersAtStart();
     const QString shopName = SettingsFile::shopName();
-    setWindowTitle(shopName + QStringLiteral("BrenvikV8.5"));
+    setWindowTitle(ProgramTitle::mainWindow(shopName));
     m_shopTitle->setText(shopName);
     m_shopTitle->adjustSize();
     loadBackground(SettingsFile::backgroundPicture());

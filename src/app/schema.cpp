@@ -1,73 +1,60 @@
 #include "schema.h"
 
+#include "records/servicerecord.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace Schema {
 namespace {
 
-enum class Type { Text, Number, YesNo, Date };
+using Kind = GridColumn::Kind;
 
 struct Column {
     const char *name;
-    Type type;
-};
-
-// 流水记录 in table order; 临时 carries the same columns (only some are filled).
-const Column serviceRecord[] = {
-    {"编号", Type::Text},       {"编号1", Type::Text},       {"顾客名称", Type::Text},
-    {"电话", Type::Text},       {"型号", Type::Text},        {"串码", Type::Text},
-    {"颜色", Type::Text},       {"配件", Type::Text},        {"价格", Type::Number},
-    {"故障现象", Type::Text},   {"处理意见", Type::Text},    {"客户要求", Type::Text},
-    {"接机备注", Type::Text},   {"客户发货日期", Type::Date}, {"接机日期", Type::Date},
-    {"接机经手人", Type::Text}, {"已检测", Type::YesNo},     {"检测日期", Type::Date},
-    {"检测经手人", Type::Text}, {"检测备注", Type::Text},    {"维修工程师", Type::Text},
-    {"维修价格", Type::Number}, {"已维修", Type::YesNo},     {"维修日期", Type::Date},
-    {"维修经手人", Type::Text}, {"维修备注", Type::Text},    {"已换机", Type::YesNo},
-    {"新串码", Type::Text},     {"新型号", Type::Text},      {"新配件", Type::Text},
-    {"新颜色", Type::Text},     {"新价格", Type::Number},    {"退货", Type::YesNo},
-    {"已返回", Type::YesNo},    {"返回日期", Type::Date},    {"返回经手人", Type::Text},
-    {"返回备注", Type::Text},   {"快递单号", Type::Text},
+    Kind kind;
 };
 
 const Column packingList[] = {
-    {"串码", Type::Text},     {"型号", Type::Text},         {"配件", Type::Text},
-    {"颜色", Type::Text},     {"顾客名称", Type::Text},     {"客户要求", Type::Text},
-    {"客户发货日期", Type::Date}, {"处理意见", Type::Text}, {"维修工程师", Type::Text},
-    {"新串码", Type::Text},
+    {"串码", Kind::Text},     {"型号", Kind::Text},         {"配件", Kind::Text},
+    {"颜色", Kind::Text},     {"顾客名称", Kind::Text},     {"客户要求", Kind::Text},
+    {"客户发货日期", Kind::Date}, {"处理意见", Kind::Text}, {"维修工程师", Kind::Text},
+    {"新串码", Kind::Text},
 };
 
 const Column loanerStock[] = {
-    {"串码", Type::Text}, {"品牌", Type::Text},     {"型号", Type::Text},     {"颜色", Type::Text},
-    {"配件", Type::Text}, {"领用", Type::YesNo},    {"顾客姓名", Type::Text}, {"领用日期", Type::Date},
+    {"串码", Kind::Text}, {"品牌", Kind::Text},     {"型号", Kind::Text},     {"颜色", Kind::Text},
+    {"配件", Kind::Text}, {"领用", Kind::YesNo},    {"顾客姓名", Kind::Text}, {"领用日期", Kind::Date},
 };
 
 const Column loans[] = {
-    {"顾客", Type::Text},       {"故障机串码", Type::Text}, {"故障机型号", Type::Text},
-    {"说明", Type::Text},       {"领用日期", Type::Date},   {"备用机串码", Type::Text},
-    {"备用机品牌", Type::Text}, {"备用机型号", Type::Text}, {"备用机颜色", Type::Text},
-    {"备用机配件", Type::Text}, {"已返还", Type::YesNo},    {"返还日期", Type::Date},
-    {"返还说明", Type::Text},
+    {"顾客", Kind::Text},       {"故障机串码", Kind::Text}, {"故障机型号", Kind::Text},
+    {"说明", Kind::Text},       {"领用日期", Kind::Date},   {"备用机串码", Kind::Text},
+    {"备用机品牌", Kind::Text}, {"备用机型号", Kind::Text}, {"备用机颜色", Kind::Text},
+    {"备用机配件", Kind::Text}, {"已返还", Kind::YesNo},    {"返还日期", Kind::Date},
+    {"返还说明", Kind::Text},
 };
 
-const Column operators[] = {{"操作员", Type::Text}, {"姓名", Type::Text}, {"密码", Type::Text}};
+const Column operators[] = {{"操作员", Kind::Text}, {"姓名", Kind::Text}, {"密码", Kind::Text}};
 
 const Column permissions[] = {
-    {"xuhao", Type::Number}, {"bianhao", Type::Text}, {"quanxianming", Type::Text}};
+    {"xuhao", Kind::Number}, {"bianhao", Kind::Text}, {"quanxianming", Kind::Text}};
 
-QString columnDefinition(const Column &column, const QString &uniqueKey)
+// `Field` is Column or ServiceRecord::Field: a name and a kind.
+template <typename Field>
+QString columnDefinition(const Field &column, const QString &uniqueKey)
 {
     const QString name = QString::fromUtf8(column.name);
     QString definition = QStringLiteral("\"%1\" ").arg(name);
-    switch (column.type) {
-    case Type::Text:
-    case Type::Date:
+    switch (column.kind) {
+    case Kind::Text:
+    case Kind::Date:
         definition += QStringLiteral("TEXT");
         break;
-    case Type::Number:
+    case Kind::Number:
         definition += QStringLiteral("REAL NOT NULL DEFAULT 0");
         break;
-    case Type::YesNo:
+    case Kind::YesNo:
         definition += QStringLiteral("INTEGER NOT NULL DEFAULT 0 CHECK (\"%1\" IN (0, 1))").arg(name);
         break;
     }
@@ -76,14 +63,14 @@ QString columnDefinition(const Column &column, const QString &uniqueKey)
     return definition;
 }
 
-template <size_t N>
-QString createTable(const char *table, const Column (&columns)[N], const QString &uniqueKey = {},
+template <typename Field, size_t N>
+QString createTable(const char *table, const Field (&columns)[N], const QString &uniqueKey = {},
                     const QString &identity = {})
 {
     QStringList definitions;
     if (!identity.isEmpty())
         definitions << QStringLiteral("\"%1\" INTEGER PRIMARY KEY").arg(identity);
-    for (const Column &column : columns)
+    for (const Field &column : columns)
         definitions << columnDefinition(column, uniqueKey);
     return QStringLiteral("CREATE TABLE \"%1\" (\n  %2\n) STRICT")
         .arg(QString::fromUtf8(table), definitions.join(QStringLiteral(",\n  ")));
@@ -92,8 +79,8 @@ QString createTable(const char *table, const Column (&columns)[N], const QString
 QStringList createStatements()
 {
     return {
-        createTable("流水记录", serviceRecord, QStringLiteral("编号")),
-        createTable("临时", serviceRecord),
+        createTable(ServiceRecord::TableName, ServiceRecord::fields, QStringLiteral("编号")),
+        createTable("临时", ServiceRecord::fields),
         createTable("装箱单", packingList),
         createTable("备用机库", loanerStock, QStringLiteral("串码")),
         createTable("领用记录", loans, {}, QStringLiteral("序号")),
@@ -268,14 +255,6 @@ int version(QSqlDatabase db)
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
         return -1;
     return query.value(0).toInt();
-}
-
-QStringList serviceRecordColumns()
-{
-    QStringList names;
-    for (const Column &column : serviceRecord)
-        names << QString::fromUtf8(column.name);
-    return names;
 }
 
 QStringList tableNames()

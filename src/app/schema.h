@@ -8,8 +8,6 @@
 
 namespace Schema {
 
-// Column names of the service-record table, in table order.
-QStringList serviceRecordColumns();
 // The seven table names.
 QStringList tableNames();
 // Creates tables, indexes and the administrator row in `db`, in one transaction, at the

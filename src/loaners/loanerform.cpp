@@ -1,6 +1,7 @@
 #include "loanerform.h"
 
-#include "platform/dateformat.h"
+#include "app/programtitle.h"
+#include "platform/formhelpers.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -9,7 +10,7 @@
 
 namespace LoanerForm {
 
-QString programTitle() { return QStringLiteral("手机厂Brenvik"); }
+QString programTitle() { return ProgramTitle::name(); }
 
 QPushButton *button(const char *name, const QString &text, QWidget *parent)
 {
@@ -31,10 +32,8 @@ QGroupBox *frame(const QString &title, QLayout *layout, QWidget *parent)
 
 QDateEdit *datePicker(const char *name, QWidget *parent)
 {
-    auto *picker = new QDateEdit(QDate::currentDate(), parent);
-    picker->setObjectName(QString::fromLatin1(name));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(DateFormat::pattern());
+    QDateEdit *picker = Form::datePicker(QString::fromLatin1(name), parent);
+    picker->setDate(QDate::currentDate());
     return picker;
 }
 

@@ -90,6 +90,15 @@ public:
         return m_rows.value(row, m_rows.fieldIndex(field));
     }
 
+    int columnOf(const QString &field) const
+    {
+        for (int column = 0; column < m_columns.size(); ++column) {
+            if (m_columns.at(column).field == field)
+                return column;
+        }
+        return -1;
+    }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
         return parent.isValid() ? 0 : m_rows.rowCount();
@@ -247,12 +256,21 @@ QList<int> CheckList::tickedRows() const
     return rows;
 }
 
+int CheckList::columnOf(const QString &field) const { return m_model->columnOf(field); }
+
 QString CheckList::cell(int row, int column) const { return m_model->cell(row, column); }
+
+QString CheckList::cell(int row, const QString &field) const { return cell(row, columnOf(field)); }
 
 void CheckList::setCell(int row, int column, const QString &text)
 {
     m_model->setCell(row, column, text);
     fitColumns();
+}
+
+void CheckList::setCell(int row, const QString &field, const QString &text)
+{
+    setCell(row, columnOf(field), text);
 }
 
 QVariant CheckList::value(int row, const QString &field) const

@@ -11,7 +11,7 @@
 //     list->setColumns({GridColumn("编号").titled("单据编号"), GridColumn("串码"), ...});
 //     list->load("select * from 流水记录 where 退货=0 and 已检测=0 order by 接机日期");
 //     for (int row : list->tickedRows())
-//         save(list->value(row, "编号"), list->cell(row, 8));
+//         save(list->value(row, "编号"), list->cell(row, "故障现象"));
 
 #include "gridcolumn.h"
 
@@ -39,9 +39,14 @@ public:
     // The ticked rows, top to bottom.
     QList<int> tickedRows() const;
 
-    // The text shown in a cell, including a change made with setCell.
+    // The list column that shows `field`, or -1 when none does.
+    int columnOf(const QString &field) const;
+    // The text shown in a cell, including a change made with setCell. A cell is named by
+    // its column or by the field the column shows.
     QString cell(int row, int column) const;
+    QString cell(int row, const QString &field) const;
     void setCell(int row, int column, const QString &text);
+    void setCell(int row, const QString &field, const QString &text);
     // Any field of the statement in a row, as read from the database (setCell does not
     // change it); invalid for an unknown row or field.
     QVariant value(int row, const QString &field) const;

@@ -1,8 +1,12 @@
 #include "formhelpers.h"
 
+#include "dateformat.h"
+
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QScreen>
 
 namespace Form {
 
@@ -25,6 +29,21 @@ bool isEnterKey(const QEvent *event)
 void closeBoxOnly(QWidget *dialog)
 {
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+void centreOnScreen(QWidget *dialog)
+{
+    if (const QScreen *current = dialog->screen())
+        dialog->move(current->availableGeometry().center() - dialog->rect().center());
+}
+
+QDateEdit *datePicker(const QString &name, QWidget *parent)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(DateFormat::pattern());
+    return picker;
 }
 
 QWidget *frameOf(QWidget *window)

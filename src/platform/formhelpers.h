@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QDateEdit;
 class QEvent;
 class QLabel;
 class QWidget;
@@ -15,6 +16,11 @@ QLabel *captionFor(QWidget *control, const QString &caption, QWidget *parent = n
 bool isEnterKey(const QEvent *event);
 // A dialog's title bar offers the close box only: no minimise, no maximise, no help button.
 void closeBoxOnly(QWidget *dialog);
+// Moves a dialog to the middle of the screen's work area; called as it is shown.
+void centreOnScreen(QWidget *dialog);
+// A date picker named `name`: the date in the program's format, a calendar to drop down.
+// The keys of every date picker come from the application (DateEditKeys).
+QDateEdit *datePicker(const QString &name, QWidget *parent);
 // The frame around a child window: its sub-window in the main window's work area, or the
 // window itself when it stands alone (as in tests).
 QWidget *frameOf(QWidget *window);

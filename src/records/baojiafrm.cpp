@@ -1,6 +1,7 @@
 #include "baojiafrm.h"
 
 #include "jiancebaojiafrm.h"
+#include "servicerecord.h"
 #include "app/session.h"
 #include "platform/checklist.h"
 #include "platform/prompt.h"
@@ -17,30 +18,19 @@
 
 namespace {
 
-enum Cell { Fault = 8, Opinion = 9, Price = 10 };
+const QString Fault = QStringLiteral("故障现象");
+const QString Opinion = QStringLiteral("处理意见");
+const QString Price = QStringLiteral("维修价格");
 
 QList<GridColumn> listColumns()
 {
-    const auto number = [](const char *field) {
-        return GridColumn(QString::fromUtf8(field), GridColumn::Number)
-            .aligned(Qt::AlignRight | Qt::AlignVCenter)
-            .sized(65);
-    };
-    return {
-        GridColumn(QStringLiteral("编号")).titled(QStringLiteral("单据编号")).sized(100),
-        GridColumn(QStringLiteral("串码")).sized(125),
-        GridColumn(QStringLiteral("型号")).sized(75),
-        GridColumn(QStringLiteral("配件")).sized(80),
-        GridColumn(QStringLiteral("颜色")).sized(50),
-        number("价格"),
-        GridColumn(QStringLiteral("顾客名称")).sized(110),
-        GridColumn(QStringLiteral("电话")).sized(105),
-        GridColumn(QStringLiteral("故障现象")).sized(90),
-        GridColumn(QStringLiteral("处理意见")).sized(80),
-        number("维修价格"),
-        GridColumn(QStringLiteral("客户要求")).sized(80),
-        GridColumn(QStringLiteral("客户发货日期"), GridColumn::Date).titled(QStringLiteral("来货日期")).sized(85),
-    };
+    QList<GridColumn> columns = ServiceRecord::listColumns(StageStore::listFields(StageStore::Stage::PickUp));
+    // This list has the room to show the arrival date's heading in full.
+    for (GridColumn &column : columns) {
+        if (column.field == QStringLiteral("客户发货日期"))
+            column = column.sized(85);
+    }
+    return columns;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "checklistwindow.h"
 
 #include "app/generalerror.h"
+#include "app/programtitle.h"
 #include "platform/checklist.h"
 #include "platform/formhelpers.h"
 #include "platform/prompt.h"
@@ -9,12 +10,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
-
-namespace {
-
-const QString programTitle = QStringLiteral("手机厂Brenvik");
-
-} // namespace
 
 CheckListWindow::CheckListWindow(const QString &listTitle, const QList<GridColumn> &listColumns, QWidget *parent)
     : QWidget(parent),
@@ -109,30 +104,10 @@ void CheckListWindow::saveBatch(const std::function<void()> &clearTable, const B
             return;
     } catch (const Failure &error) {
         window->show();
-        Prompt::message(this, error.message(), programTitle, Prompt::Icon::None);
+        Prompt::message(this, error.message(), ProgramTitle::name(), Prompt::Icon::None);
         return;
     }
     closeWindow();
 }
 
 void CheckListWindow::closeWindow() { Form::closeWithFrame(this); }
-
-namespace ListColumns {
-
-GridColumn text(const char *field, int width, const char *title)
-{
-    const GridColumn column = GridColumn(QString::fromUtf8(field)).sized(width);
-    return title ? column.titled(QString::fromUtf8(title)) : column;
-}
-
-GridColumn date(const char *field, const char *title)
-{
-    return GridColumn(QString::fromUtf8(field), GridColumn::Date).titled(QString::fromUtf8(title)).sized(80);
-}
-
-GridColumn number(const char *field)
-{
-    return GridColumn(QString::fromUtf8(field), GridColumn::Number).aligned(Qt::AlignRight | Qt::AlignVCenter).sized(65);
-}
-
-} // namespace ListColumns

@@ -51,10 +51,3 @@ protected:
 private:
     bool m_prepared = false;
 };
-
-// The columns of the check lists: a text, a date or a number (right-aligned) of 流水记录.
-namespace ListColumns {
-GridColumn text(const char *field, int width, const char *title = nullptr);
-GridColumn date(const char *field, const char *title);
-GridColumn number(const char *field);
-} // namespace ListColumns

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -90,8 +89,7 @@ QWidget *Tdaoru::createFileBox()
 void Tdaoru::showEvent(QShowEvent *event)
 {
     EntryDialog::showEvent(event);
-    if (const QScreen *current = screen())
-        move(current->availableGeometry().center() - rect().center());
+    Form::centreOnScreen(this);
     m_path->clear();
     m_sheet->setText(defaultSheet);
     m_path->setFocus();

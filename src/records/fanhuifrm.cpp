@@ -1,10 +1,12 @@
 #include "fanhuifrm.h"
 
 #include "fanhuixinxifrm.h"
+#include "servicerecord.h"
 #include "app/session.h"
 #include "app/settingsfile.h"
 #include "platform/checklist.h"
 #include "platform/dateformat.h"
+#include "platform/formhelpers.h"
 #include "platform/imeimark.h"
 #include "platform/prompt.h"
 #include "platform/refreshingcombobox.h"
@@ -20,20 +22,12 @@
 
 namespace {
 
-constexpr int newSerialCell = 20;
+const QString NewSerial = QStringLiteral("新串码");
 
 QList<GridColumn> listColumns()
 {
-    using namespace ListColumns;
-    return {
-        text("编号", 100, "单据编号"), text("串码", 125), text("型号", 75), text("配件", 80), text("颜色", 50),
-        number("价格"), text("顾客名称", 110), text("电话", 105), text("故障现象", 90), text("处理意见", 80),
-        text("客户要求", 80), date("客户发货日期", "来货日期"), date("接机日期", "接机日期"), text("接机备注", 80),
-        date("检测日期", "检测日期"), date("维修日期", "维修日期"), number("维修价格"),
-        text("维修工程师", 65, "维修人"), text("维修备注", 80),
-        GridColumn(QStringLiteral("已换机"), GridColumn::YesNo).sized(50), text("新串码", 125), text("新型号", 75),
-        text("新颜色", 50), text("新配件", 80), number("新价格"), text("借用备用机", 125).markingRows(),
-    };
+    return ServiceRecord::listColumns(StageStore::listFields(StageStore::Stage::Return))
+           << GridColumn(QStringLiteral("借用备用机")).sized(125).markingRows();
 }
 
 // What the desk tells the clerk to take back from the customers of a return.
@@ -45,15 +39,6 @@ QString sparesToCollect(const QList<StageStore::LentSpare> &spares)
                      .arg(spare.spareSerial, spare.spareModel, spare.borrower, spare.customer);
     }
     return lines.join(QLatin1Char('\n'));
-}
-
-QDateEdit *datePicker(const char *name, QWidget *parent)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(QString::fromLatin1(name));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(DateFormat::pattern());
-    return picker;
 }
 
 // The rows of 装箱单 as the packing list prints them.
@@ -76,8 +61,8 @@ PackingList packingList(const QString &title, const QDate &date, const QString &
 
 Tfanhui::Tfanhui(QWidget *parent)
     : CheckListWindow(QStringLiteral("等待返回交付给顾客的手机列表"), listColumns(), parent),
-      m_from(datePicker("DateTimePicker1", this)),
-      m_to(datePicker("DateTimePicker2", this)),
+      m_from(Form::datePicker(QStringLiteral("DateTimePicker1"), this)),
+      m_to(Form::datePicker(QStringLiteral("DateTimePicker2"), this)),
       m_searchDates(button(QStringLiteral("BitBtn3"), QStringLiteral("检索"), this)),
       m_customer(new RefreshingComboBox(this)),
       m_searchCustomer(button(QStringLiteral("BitBtn6"), QStringLiteral("检索"), this)),
@@ -98,7 +83,7 @@ Tfanhui::Tfanhui(QWidget *parent)
     connect(m_searchDates, &QPushButton::clicked, this, &Tfanhui::searchDates);
     connect(m_searchCustomer, &QPushButton::clicked, this, &Tfanhui::searchCustomer);
     connect(m_list, &CheckList::rowDoubleClicked, this, &Tfanhui::typeNewSerial);
-    m_list->setItemDelegateForColumn(newSerialCell, new ImeiMark::CellDelegate(m_list));
+    m_list->setItemDelegateForColumn(m_list->columnOf(NewSerial), new ImeiMark::CellDelegate(m_list));
     connect(m_deliver, &QPushButton::clicked, this, &Tfanhui::deliver);
     connect(m_openSaved, &QPushButton::clicked, this, &Tfanhui::openSavedPackingList);
 }
@@ -180,7 +165,7 @@ void Tfanhui::typeNewSerial()
             return;
         typed = *answer;
     } while (!ImeiMark::confirm(this, Imei::wrongSerials({typed})));
-    m_list->setCell(row, newSerialCell, typed);
+    m_list->setCell(row, NewSerial, typed);
 }
 
 void Tfanhui::deliver()
@@ -196,7 +181,7 @@ void Tfanhui::deliver()
     QStringList numbers;
     for (int row : m_list->tickedRows()) {
         numbers << Sql::text(m_list->value(row, QStringLiteral("编号")));
-        rows << StageStore::ReturnRow{numbers.constLast(), m_list->cell(row, newSerialCell)};
+        rows << StageStore::ReturnRow{numbers.constLast(), m_list->cell(row, NewSerial)};
     }
     const auto save = [&](const StageStore::BeforeCommit &print) { return StageStore::markReturned(batch, rows, print); };
     saveBatch(&StageStore::clearPackingList, save, [&] {

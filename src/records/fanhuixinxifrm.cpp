@@ -1,6 +1,5 @@
 #include "fanhuixinxifrm.h"
 
-#include "platform/dateformat.h"
 #include "platform/enterchain.h"
 #include "platform/formhelpers.h"
 
@@ -10,12 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 Tfanhuixinxi::Tfanhuixinxi(QWidget *parent)
     : EntryDialog(parent),
-      m_date(new QDateEdit(this)),
+      m_date(Form::datePicker(QStringLiteral("DateTimePicker1"), this)),
       m_waybill(new QLineEdit(this)),
       m_remark(new QLineEdit(this)),
       m_confirm(new QPushButton(QStringLiteral("确定"), this)),
@@ -25,9 +23,6 @@ Tfanhuixinxi::Tfanhuixinxi(QWidget *parent)
     setWindowTitle(QStringLiteral("返回详细信息"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    m_date->setObjectName(QStringLiteral("DateTimePicker1"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(DateFormat::pattern());
     m_waybill->setObjectName(QStringLiteral("Edit1"));
     m_remark->setObjectName(QStringLiteral("Edit2"));
     m_confirm->setObjectName(QStringLiteral("BitBtn1"));
@@ -63,8 +58,7 @@ QString Tfanhuixinxi::remark() const { return m_remark->text(); }
 void Tfanhuixinxi::showEvent(QShowEvent *event)
 {
     EntryDialog::showEvent(event);
-    if (const QScreen *current = screen())
-        move(current->availableGeometry().center() - rect().center());
+    Form::centreOnScreen(this);
     m_confirmed = false;
     m_date->setDate(QDate::currentDate());
     m_waybill->clear();

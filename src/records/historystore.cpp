@@ -1,30 +1,15 @@
 #include "historystore.h"
 
 #include "recordvalues.h"
+#include "servicerecord.h"
 #include "platform/sql.h"
 
 namespace HistoryStore {
 namespace {
 
-const QStringList listFields = {
-    QStringLiteral("编号"),       QStringLiteral("串码"),       QStringLiteral("型号"),
-    QStringLiteral("配件"),       QStringLiteral("颜色"),       QStringLiteral("价格"),
-    QStringLiteral("顾客名称"),   QStringLiteral("电话"),       QStringLiteral("故障现象"),
-    QStringLiteral("处理意见"),   QStringLiteral("客户要求"),   QStringLiteral("客户发货日期"),
-    QStringLiteral("接机日期"),   QStringLiteral("接机经手人"), QStringLiteral("接机备注"),
-    QStringLiteral("已检测"),     QStringLiteral("维修价格"),   QStringLiteral("检测日期"),
-    QStringLiteral("检测经手人"), QStringLiteral("检测备注"),   QStringLiteral("已维修"),
-    QStringLiteral("退货"),       QStringLiteral("维修工程师"), QStringLiteral("维修日期"),
-    QStringLiteral("维修经手人"), QStringLiteral("维修备注"),   QStringLiteral("已换机"),
-    QStringLiteral("新串码"),     QStringLiteral("新型号"),     QStringLiteral("新颜色"),
-    QStringLiteral("新配件"),     QStringLiteral("新价格"),     QStringLiteral("已返回"),
-    QStringLiteral("返回日期"),   QStringLiteral("快递单号"),   QStringLiteral("返回经手人"),
-    QStringLiteral("返回备注"),
-};
-
 QString selectList()
 {
-    return QStringLiteral("select %1 from 流水记录").arg(listFields.join(QStringLiteral(", ")));
+    return QStringLiteral("select %1 from 流水记录").arg(ServiceRecord::columnList(ServiceRecord::historyFields()));
 }
 
 // With `byIndex` false the flags are written as +column: no index is taken for them, so
@@ -90,7 +75,7 @@ QString indexPhrase(const QString &text)
 
 } // namespace
 
-QStringList fields() { return listFields; }
+QStringList fields() { return ServiceRecord::historyFields(); }
 
 ListQuery filtered(const Filter &filter)
 {

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 Tjiancebaojia::Tjiancebaojia(QWidget *parent)
@@ -70,8 +69,7 @@ Tjiancebaojia::Quote Tjiancebaojia::quote() const
 void Tjiancebaojia::showEvent(QShowEvent *event)
 {
     EntryDialog::showEvent(event);
-    if (const QScreen *current = screen())
-        move(current->availableGeometry().center() - rect().center());
+    Form::centreOnScreen(this);
     m_confirmed = false;
     m_fault->setFocus();
 }

@@ -4,10 +4,10 @@
 #include "intakegrid.h"
 #include "recordnumber.h"
 #include "recordvalues.h"
+#include "app/programtitle.h"
 #include "app/session.h"
 #include "platform/formhelpers.h"
 #include "platform/imeimark.h"
-#include "platform/dateformat.h"
 #include "platform/prompt.h"
 #include "platform/refreshingcombobox.h"
 #include "platform/sql.h"
@@ -25,10 +25,7 @@ namespace {
 
 QDateEdit *datePicker(const QString &name, QWidget *parent)
 {
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(DateFormat::pattern());
+    QDateEdit *picker = Form::datePicker(name, parent);
     picker->setMaximumWidth(180);
     return picker;
 }
@@ -226,7 +223,7 @@ void Tjieji::save()
                 m_grid->setCell(row.row, 5, QStringLiteral("0"));
         });
     } catch (const Failure &error) {
-        Prompt::message(this, error.message(), QStringLiteral("手机厂Brenvik"), Prompt::Icon::None);
+        Prompt::message(this, error.message(), ProgramTitle::name(), Prompt::Icon::None);
         // The label may show a number the failed save gave out; it is read again, unless
         // the database is still too busy to answer.
         try {

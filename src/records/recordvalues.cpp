@@ -1,24 +1,17 @@
 #include "recordvalues.h"
 
+#include "servicerecord.h"
 #include "platform/sql.h"
 
 namespace RecordValues {
-namespace {
-
-// Each has an index of its own (app/schema.cpp), so the walk below costs one index look-up
-// per value, not a pass over every record.
-const QStringList OfferedColumns = {
-    QStringLiteral("顾客名称"), QStringLiteral("电话"),     QStringLiteral("型号"),
-    QStringLiteral("颜色"),     QStringLiteral("配件"),     QStringLiteral("故障现象"),
-    QStringLiteral("处理意见"), QStringLiteral("客户要求"), QStringLiteral("接机备注"),
-    QStringLiteral("维修工程师"), QStringLiteral("维修备注"),
-};
-
-} // namespace
 
 QStringList distinct(const QString &column)
 {
-    if (!OfferedColumns.contains(column))
+    // Only the columns that offer their values, each with an index of its own
+    // (app/schema.cpp): the walk below costs one index look-up per value, not a pass over
+    // every record.
+    const ServiceRecord::Field *field = ServiceRecord::field(column);
+    if (!field || !field->offersValues)
         return {};
     // From one value to the next larger one, skipping the rows in between.
     QSqlQuery query = Sql::exec(QStringLiteral(

@@ -49,6 +49,19 @@ const QString scratchFields = QStringLiteral(
 const QString packingListFields = QStringLiteral(
     "串码, 型号, 配件, 颜色, 顾客名称, 客户要求, 客户发货日期, 处理意见, 维修工程师, 新串码");
 
+const QString &fieldsOf(Stage stage)
+{
+    switch (stage) {
+    case Stage::Repair:
+        return repairFields;
+    case Stage::Return:
+        return returnFields;
+    case Stage::PickUp:
+        break;
+    }
+    return pickUpFields;
+}
+
 QString listStatement(Stage stage, const QString &extraCondition)
 {
     const QString *fields = &pickUpFields;
@@ -91,6 +104,8 @@ QString priceWhat(const QString &number)
 }
 
 } // namespace
+
+QStringList listFields(Stage stage) { return fieldsOf(stage).split(QStringLiteral(", ")); }
 
 QStringList searchFields(Stage stage)
 {

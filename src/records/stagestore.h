@@ -36,6 +36,8 @@ struct ListQuery {
     QVariantList values;
 };
 
+// The fields of 流水记录 a stage's list shows, in its order.
+QStringList listFields(Stage stage);
 // The columns a stage's list can be searched in, in the order its drop-down offers them.
 QStringList searchFields(Stage stage);
 // The phones waiting at the stage, oldest intake first. Every list of the return stage also

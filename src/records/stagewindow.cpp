@@ -1,8 +1,9 @@
 #include "stagewindow.h"
 
+#include "servicerecord.h"
 #include "platform/checklist.h"
 #include "platform/datagrid.h"
-#include "platform/dateformat.h"
+#include "platform/formhelpers.h"
 #include "platform/prompt.h"
 
 #include <QComboBox>
@@ -13,50 +14,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-namespace StageColumns {
-
-QList<GridColumn> exportGrid()
-{
-    const struct {
-        const char *field;
-        GridColumn::Kind kind;
-        const char *title;
-    } fields[] = {
-        {"编号", GridColumn::Text, "单据编号"},  {"串码", GridColumn::Text, nullptr},
-        {"型号", GridColumn::Text, nullptr},     {"配件", GridColumn::Text, nullptr},
-        {"颜色", GridColumn::Text, nullptr},     {"价格", GridColumn::Number, nullptr},
-        {"顾客名称", GridColumn::Text, nullptr}, {"电话", GridColumn::Text, nullptr},
-        {"故障现象", GridColumn::Text, nullptr}, {"处理意见", GridColumn::Text, nullptr},
-        {"客户要求", GridColumn::Text, nullptr}, {"客户发货日期", GridColumn::Date, nullptr},
-        {"接机日期", GridColumn::Date, nullptr}, {"接机经手人", GridColumn::Text, nullptr},
-        {"接机备注", GridColumn::Text, nullptr}, {"已检测", GridColumn::YesNo, "已维修领机"},
-        {"维修价格", GridColumn::Number, nullptr}, {"检测日期", GridColumn::Date, "领机日期"},
-        {"检测经手人", GridColumn::Text, "领机经手人"}, {"检测备注", GridColumn::Text, "领机备注"},
-        {"已维修", GridColumn::YesNo, nullptr},  {"退货", GridColumn::YesNo, nullptr},
-        {"维修工程师", GridColumn::Text, "维修人"}, {"维修日期", GridColumn::Date, nullptr},
-        {"维修经手人", GridColumn::Text, nullptr}, {"维修备注", GridColumn::Text, nullptr},
-        {"已换机", GridColumn::YesNo, nullptr},  {"新串码", GridColumn::Text, nullptr},
-        {"新型号", GridColumn::Text, nullptr},   {"新颜色", GridColumn::Text, nullptr},
-        {"新配件", GridColumn::Text, nullptr},   {"新价格", GridColumn::Number, nullptr},
-        {"已返回", GridColumn::YesNo, nullptr},  {"返回日期", GridColumn::Date, nullptr},
-        {"返回经手人", GridColumn::Text, nullptr}, {"返回备注", GridColumn::Text, nullptr},
-    };
-    QList<GridColumn> columns;
-    for (const auto &field : fields) {
-        GridColumn column(QString::fromUtf8(field.field), field.kind);
-        if (field.title)
-            column = column.titled(QString::fromUtf8(field.title));
-        columns << column;
-    }
-    columns[1] = columns[1].footerLabel(QStringLiteral("合计数量"));
-    columns[2] = columns[2].footerCount();
-    columns[15] = columns[15].footerLabel(QStringLiteral("合计维修价格"));
-    columns[16] = columns[16].footerSum();
-    return columns;
-}
-
-} // namespace StageColumns
-
 StageWindow::StageWindow(StageStore::Stage stage, const QList<GridColumn> &listColumns,
                          const Texts &texts, QWidget *parent)
     : CheckListWindow(texts.listTitle, listColumns, parent),
@@ -64,7 +21,7 @@ StageWindow::StageWindow(StageStore::Stage stage, const QList<GridColumn> &listC
       m_searchField(new QComboBox(this)),
       m_searchText(new QLineEdit(this)),
       m_showAll(button(QStringLiteral("BitBtn3"), texts.showAll, this)),
-      m_date(new QDateEdit(this)),
+      m_date(Form::datePicker(QStringLiteral("DateTimePicker1"), this)),
       m_save(button(QStringLiteral("BitBtn1"), texts.save, this)),
       m_exportGrid(new DataGrid(this)),
       m_exportButton(button(QStringLiteral("BitBtn4"), QStringLiteral("导出"), this)),
@@ -77,13 +34,9 @@ StageWindow::StageWindow(StageStore::Stage stage, const QList<GridColumn> &listC
     m_searchText->setObjectName(QStringLiteral("Edit2"));
     m_searchText->setMinimumWidth(160);
 
-    m_date->setObjectName(QStringLiteral("DateTimePicker1"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(DateFormat::pattern());
-
     m_exportGrid->setObjectName(QStringLiteral("DBGridEh1"));
     m_exportGrid->setAccessibleName(QStringLiteral("保存的记录"));
-    m_exportGrid->setColumns(StageColumns::exportGrid());
+    m_exportGrid->setColumns(ServiceRecord::batchColumns());
     m_exportGrid->hide();
     m_exportButton->hide();
 

@@ -53,8 +53,3 @@ private:
     const Texts m_texts;
     GridExporter m_exporter;
 };
-
-namespace StageColumns {
-// The 36 columns of the export grid of a saved batch, with its footer.
-QList<GridColumn> exportGrid();
-}

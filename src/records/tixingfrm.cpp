@@ -1,5 +1,6 @@
 #include "tixingfrm.h"
 
+#include "servicerecord.h"
 #include "app/generalerror.h"
 #include "platform/datagrid.h"
 #include "platform/sql.h"
@@ -23,36 +24,28 @@ const Tab allTabs[] = {Tab::WaitingPickUp, Tab::WaitingRepair, Tab::WaitingRetur
 
 GridColumn listColumn(const QString &field)
 {
-    static const QStringList numbers = {QStringLiteral("价格"), QStringLiteral("维修价格"), QStringLiteral("新价格")};
-    static const QStringList yesNos = {QStringLiteral("已检测"), QStringLiteral("已维修"), QStringLiteral("退货"),
-                                       QStringLiteral("已换机")};
-    if (numbers.contains(field))
-        return GridColumn(field, GridColumn::Number).sized(65).aligned(Qt::AlignRight | Qt::AlignVCenter);
-    if (yesNos.contains(field))
-        return GridColumn(field, GridColumn::YesNo).sized(55);
-    if (field.endsWith(QStringLiteral("日期")))
-        return GridColumn(field, GridColumn::Date).sized(85);
+    const GridColumn column = ServiceRecord::column(field);
+    switch (column.kind) {
+    case GridColumn::Number:
+        return column.sized(65).aligned(Qt::AlignRight | Qt::AlignVCenter);
+    case GridColumn::YesNo:
+        return column.sized(55);
+    case GridColumn::Date:
+        return column.sized(85);
+    case GridColumn::Text:
+        break;
+    }
     if (field.contains(QStringLiteral("串码")))
-        return GridColumn(field).sized(125);
-    return GridColumn(field).sized(field == QStringLiteral("顾客名称") ? 110 : 85);
+        return column.sized(125);
+    return column.sized(field == QStringLiteral("顾客名称") ? 110 : 85);
 }
 
 QList<GridColumn> listColumns(Tab tab)
 {
     QList<GridColumn> columns;
-    for (const QString &field : ReminderStore::fields(tab)) {
-        GridColumn column = listColumn(field);
-        if (field == QStringLiteral("串码"))
-            column = column.footerLabel(QStringLiteral("合计数量"));
-        else if (field == QStringLiteral("型号"))
-            column = column.footerCount();
-        else if (field == QStringLiteral("已检测"))
-            column = column.footerLabel(QStringLiteral("合计维修价格"));
-        else if (field == QStringLiteral("维修价格"))
-            column = column.footerSum();
-        columns << column;
-    }
-    return columns;
+    for (const QString &field : ReminderStore::fields(tab))
+        columns << listColumn(field);
+    return ServiceRecord::withTotals(columns);
 }
 
 } // namespace

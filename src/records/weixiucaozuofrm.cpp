@@ -4,7 +4,6 @@
 #include "app/generalerror.h"
 #include "app/session.h"
 #include "platform/formhelpers.h"
-#include "platform/dateformat.h"
 #include "platform/gridcolumn.h"
 #include "platform/imeimark.h"
 #include "platform/priceedit.h"
@@ -24,7 +23,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -77,7 +75,7 @@ Tweixiucaozuo::Tweixiucaozuo(QWidget *parent)
       m_newPrice(new QLineEdit(this)),
       m_sentBack(new QCheckBox(QStringLiteral("退货处理"), this)),
       m_remark(new QLineEdit(this)),
-      m_date(new QDateEdit(this)),
+      m_date(Form::datePicker(QStringLiteral("DateTimePicker1"), this)),
       m_save(new QPushButton(QStringLiteral("保存"), this)),
       m_quit(new QPushButton(QStringLiteral("退出"), this))
 {
@@ -99,9 +97,6 @@ Tweixiucaozuo::Tweixiucaozuo(QWidget *parent)
     PriceEdit::acceptPriceKeys(m_newPrice);
     m_sentBack->setObjectName(QStringLiteral("CheckBox1"));
     m_remark->setObjectName(QStringLiteral("Edit18"));
-    m_date->setObjectName(QStringLiteral("DateTimePicker1"));
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(DateFormat::pattern());
     m_date->setAccessibleName(QStringLiteral("日期"));
     m_save->setObjectName(QStringLiteral("BitBtn1"));
     m_quit->setObjectName(QStringLiteral("BitBtn4"));
@@ -210,8 +205,7 @@ QString Tweixiucaozuo::recordText(const char *field) const
 void Tweixiucaozuo::showEvent(QShowEvent *event)
 {
     EntryDialog::showEvent(event);
-    if (const QScreen *current = screen())
-        move(current->availableGeometry().center() - rect().center());
+    Form::centreOnScreen(this);
     m_newSerial->clear();
     m_newPrice->clear();
     m_remark->clear();

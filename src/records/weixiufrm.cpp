@@ -1,5 +1,6 @@
 #include "weixiufrm.h"
 
+#include "servicerecord.h"
 #include "weixiucaozuofrm.h"
 #include "app/session.h"
 #include "platform/checklist.h"
@@ -18,18 +19,9 @@
 
 namespace {
 
-constexpr int priceCell = 10;
-
 QList<GridColumn> listColumns()
 {
-    using namespace ListColumns;
-    return {
-        text("编号", 100, "单据编号"), text("串码", 125), text("型号", 75), text("配件", 80), text("颜色", 50),
-        number("价格"), text("顾客名称", 110), text("电话", 105), text("故障现象", 90),
-        date("检测日期", "检测日期"), number("维修价格"), text("维修工程师", 65, "维修人"),
-        text("检测备注", 80), text("客户要求", 80), date("客户发货日期", "来货日期"), text("处理意见", 80),
-        date("接机日期", "接机日期"), text("接机备注", 80),
-    };
+    return ServiceRecord::listColumns(StageStore::listFields(StageStore::Stage::Repair));
 }
 
 void showPointToRow(QWidget *parent)
@@ -117,7 +109,7 @@ void Tweixiu::quoteSelectedRow()
         return;
     try {
         const double price = StageStore::setRepairPrice(Sql::text(m_list->value(row, QStringLiteral("编号"))), *answer);
-        m_list->setCell(row, priceCell, GridColumn::numberText(price));
+        m_list->setCell(row, QStringLiteral("维修价格"), GridColumn::numberText(price));
     } catch (const Failure &) {
         showPointToRow(this);
     }

@@ -1,10 +1,9 @@
 #include "xiangxijilufrm.h"
 
-#include "stagewindow.h"
+#include "servicerecord.h"
 #include "app/generalerror.h"
 #include "app/session.h"
 #include "platform/datagrid.h"
-#include "platform/dateformat.h"
 #include "platform/formhelpers.h"
 #include "platform/prompt.h"
 #include "platform/sql.h"
@@ -47,40 +46,14 @@ QComboBox *choiceBox(const QString &name, QWidget *parent)
     return box;
 }
 
-QDateEdit *datePicker(const QString &name, QWidget *parent)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(DateFormat::pattern());
-    return picker;
-}
-
 } // namespace
-
-namespace HistoryColumns {
-
-QList<GridColumn> list()
-{
-    // The columns of a saved batch, with the waybill number among the return's columns.
-    QList<GridColumn> columns = StageColumns::exportGrid();
-    columns.insert(34, GridColumn(QStringLiteral("快递单号")));
-    const int widths[] = {80, 100, 70, 70, 40, 60, 60, 100, 70, 70, 80, 80, 80, 70, 80, 80, 60, 80, 70,
-                          70, 50, 50, 80, 80, 70, 80, 45, 100, 60, 50, 65, 60, 50, 80, 80, 70, 80};
-    static_assert(std::size(widths) == 37);
-    for (int i = 0; i < columns.size(); ++i)
-        columns[i] = columns[i].sized(widths[i]).aligned(Qt::AlignCenter);
-    return columns;
-}
-
-} // namespace HistoryColumns
 
 Txiangxijilu::Txiangxijilu(QWidget *parent)
     : QWidget(parent),
       m_stage(new QButtonGroup(this)),
       m_dateField(new QButtonGroup(this)),
-      m_from(datePicker(QStringLiteral("DateTimePicker1"), this)),
-      m_to(datePicker(QStringLiteral("DateTimePicker2"), this)),
+      m_from(Form::datePicker(QStringLiteral("DateTimePicker1"), this)),
+      m_to(Form::datePicker(QStringLiteral("DateTimePicker2"), this)),
       m_customer(choiceBox(QStringLiteral("ComboBox1"), this)),
       m_allCustomers(new QCheckBox(QStringLiteral("显示全部客户"), this)),
       m_model(choiceBox(QStringLiteral("ComboBox2"), this)),
@@ -106,7 +79,7 @@ Txiangxijilu::Txiangxijilu(QWidget *parent)
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->view()->setObjectName(QStringLiteral("DBGridEh1View"));
     m_grid->setAccessibleName(QStringLiteral("历史记录"));
-    m_grid->setColumns(HistoryColumns::list());
+    m_grid->setColumns(ServiceRecord::historyColumns());
     m_rollBack->setObjectName(QStringLiteral("N1"));
     m_grid->addContextAction(m_rollBack);
     arrange();

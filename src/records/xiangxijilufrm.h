@@ -6,7 +6,6 @@
 
 #include "historystore.h"
 #include "app/gridexport.h"
-#include "platform/gridcolumn.h"
 
 #include <QWidget>
 
@@ -71,8 +70,3 @@ private:
     GridExporter m_exporter;
     bool m_prepared = false;
 };
-
-namespace HistoryColumns {
-// The 37 columns of the history list, with their titles, widths and footer.
-QList<GridColumn> list();
-}
