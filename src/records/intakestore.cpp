@@ -7,12 +7,6 @@
 namespace IntakeStore {
 namespace {
 
-Problem refusal(Problem::Focus focus, const QString &message, const QString &caption, bool question,
-                int row = 0)
-{
-    return Problem{focus, message, caption, question, row};
-}
-
 const QString InsertStatement = QStringLiteral(
     "insert into 流水记录([客户要求],[客户发货日期],[编号1],[编号],[串码],[型号],[配件],[颜色],[价格],"
     "[顾客名称],[电话],[故障现象],[处理意见],[接机备注],[接机日期],[接机经手人],[退货],[已检测]) "
@@ -34,22 +28,21 @@ bool Row::isComplete() const
     return !model.isEmpty() && !accessories.isEmpty() && !request.isEmpty();
 }
 
-std::optional<Problem> check(const Header &header, const QList<Row> &rows)
+void check(const Header &header, const QList<Row> &rows)
 {
     if (header.customer.isEmpty())
-        return refusal(Problem::Focus::Customer, QStringLiteral("顾客名称不能为空!"), QStringLiteral("系统提示"), true);
+        throw Problem(Problem::Focus::Customer, QStringLiteral("顾客名称不能为空!"), QStringLiteral("系统提示"), true);
     if (header.phone.isEmpty())
-        return refusal(Problem::Focus::Phone, QStringLiteral("联系电话不能为空!"), QStringLiteral("系统提示"), true);
+        throw Problem(Problem::Focus::Phone, QStringLiteral("联系电话不能为空!"), QStringLiteral("系统提示"), true);
     bool anyModel = false;
     for (const Row &row : rows) {
         // A row with anything in it must carry all three of 型号, 配件 and 客户要求.
         if (!row.isEmpty() && !row.isComplete())
-            return refusal(Problem::Focus::Row, QStringLiteral("请将表格填写完整！"), QStringLiteral("提示"), false, row.row);
+            throw Problem(Problem::Focus::Row, QStringLiteral("请将表格填写完整！"), QStringLiteral("提示"), false, row.row);
         anyModel = anyModel || !row.model.isEmpty();
     }
     if (!anyModel)
-        return refusal(Problem::Focus::None, QStringLiteral("对不起！空表不能保存！"), QStringLiteral("提示"), false);
-    return std::nullopt;
+        throw Problem(Problem::Focus::None, QStringLiteral("对不起！空表不能保存！"), QStringLiteral("提示"), false);
 }
 
 int save(const Header &header, const QList<Row> &rows,

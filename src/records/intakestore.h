@@ -2,12 +2,13 @@
 // Booking phones in: the checks before a save, the save itself, and the value lists of the
 // intake window's drop-downs.
 
+#include "platform/failure.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 
 namespace IntakeStore {
 
@@ -28,16 +29,23 @@ struct Header {
     QString operatorNumber;
 };
 
-// Why a save may not start, and where the clerk should look.
-struct Problem {
-    enum class Focus { Customer, Phone, Row, None } focus = Focus::None;
-    QString message;
+// Why a save may not start: a refusal with the caption and icon of its message, and where
+// the clerk should look.
+class Problem : public Refusal {
+public:
+    enum class Focus { Customer, Phone, Row, None };
+    Problem(Focus focus, const QString &message, const QString &caption, bool questionIcon, int row = 0)
+        : Refusal(message), focus(focus), caption(caption), questionIcon(questionIcon), row(row)
+    {
+    }
+    Focus focus;
     QString caption;
-    bool questionIcon = false;
-    int row = 0;
+    bool questionIcon;
+    int row;
 };
 
-std::optional<Problem> check(const Header &header, const QList<Row> &rows);
+// Throws Problem when the save may not start.
+void check(const Header &header, const QList<Row> &rows);
 
 // Inserts every row that names a model, in order, in one transaction: one batch number for
 // the save, consecutive record numbers. `numbered` is told each record number as it is

@@ -169,7 +169,7 @@ QList<IntakeStore::Row> Tjieji::gridRows() const
 
 void Tjieji::showProblem(const IntakeStore::Problem &problem)
 {
-    Prompt::message(this, problem.message, problem.caption,
+    Prompt::message(this, problem.message(), problem.caption,
                     problem.questionIcon ? Prompt::Icon::Question : Prompt::Icon::Error);
     switch (problem.focus) {
     case IntakeStore::Problem::Focus::Customer:
@@ -210,8 +210,10 @@ void Tjieji::save()
     IntakeStore::Header header{m_customer->currentText(), m_phone->currentText(), m_arrival->date(),
                                m_intake->date(), Session::currentOperator()};
     const QList<IntakeStore::Row> rows = gridRows();
-    if (const auto problem = IntakeStore::check(header, rows)) {
-        showProblem(*problem);
+    try {
+        IntakeStore::check(header, rows);
+    } catch (const IntakeStore::Problem &problem) {
+        showProblem(problem);
         return;
     }
     if (!confirmSerials(rows))
