@@ -3,6 +3,7 @@
 #include "loanerform.h"
 #include "loanerstore.h"
 #include "app/generalerror.h"
+#include "app/programtitle.h"
 #include "platform/datagrid.h"
 #include "platform/enterchain.h"
 #include "platform/formhelpers.h"
@@ -230,7 +231,7 @@ void Tbeiyongshouji::save()
         LoanerStore::addPhone({serial, m_brand->currentText(), m_model->currentText(), m_colour->currentText(),
                                m_accessories->currentText()});
     } catch (const Failure &error) {
-        Prompt::message(this, error.message(), LoanerForm::programTitle(), Prompt::Icon::None);
+        Prompt::message(this, error.message(), ProgramTitle::name(), Prompt::Icon::None);
         return;
     }
     Prompt::message(this, QStringLiteral("新增备用手机成功！"), hint, Prompt::Icon::Information);

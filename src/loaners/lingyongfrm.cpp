@@ -1,6 +1,7 @@
 #include "lingyongfrm.h"
 
 #include "loanerform.h"
+#include "app/programtitle.h"
 #include "platform/datagrid.h"
 #include "platform/enterchain.h"
 #include "platform/formhelpers.h"
@@ -223,7 +224,7 @@ void Tlingyong::lookUp()
     try {
         phone = LoanerStore::phone(m_scan->text());
     } catch (const Failure &error) {
-        Prompt::message(this, error.message(), LoanerForm::programTitle(), Prompt::Icon::None);
+        Prompt::message(this, error.message(), ProgramTitle::name(), Prompt::Icon::None);
         return;
     }
     if (!phone) {
@@ -256,7 +257,7 @@ void Tlingyong::searchFree(LoanerStore::PhoneField field)
     try {
         m_result->setQuery(query.statement, query.values);
     } catch (const Failure &error) {
-        Prompt::message(this, error.message(), LoanerForm::programTitle(), Prompt::Icon::None);
+        Prompt::message(this, error.message(), ProgramTitle::name(), Prompt::Icon::None);
         return;
     }
     m_resultPanel->show();
@@ -274,7 +275,7 @@ void Tlingyong::pickResult()
     try {
         phone = LoanerStore::phone(Sql::text(m_result->currentValue(QStringLiteral("串码"))));
     } catch (const Failure &error) {
-        Prompt::message(this, error.message(), LoanerForm::programTitle(), Prompt::Icon::None);
+        Prompt::message(this, error.message(), ProgramTitle::name(), Prompt::Icon::None);
         return;
     }
     m_resultPanel->hide();
@@ -310,7 +311,7 @@ void Tlingyong::confirm()
     try {
         LoanerStore::lend(loan);
     } catch (const Failure &error) {
-        Prompt::message(this, error.message(), LoanerForm::programTitle(), Prompt::Icon::None);
+        Prompt::message(this, error.message(), ProgramTitle::name(), Prompt::Icon::None);
         return;
     }
     Prompt::message(this, QStringLiteral("备用手机领用录入成功！"), systemHint, Prompt::Icon::Question);

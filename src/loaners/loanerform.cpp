@@ -1,6 +1,5 @@
 #include "loanerform.h"
 
-#include "app/programtitle.h"
 #include "platform/formhelpers.h"
 
 #include <QDateEdit>
@@ -9,8 +8,6 @@
 #include <QPushButton>
 
 namespace LoanerForm {
-
-QString programTitle() { return ProgramTitle::name(); }
 
 QPushButton *button(const char *name, const QString &text, QWidget *parent)
 {

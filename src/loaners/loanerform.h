@@ -11,8 +11,6 @@ class QWidget;
 
 namespace LoanerForm {
 
-// The program's title: the caption of a failure's own text.
-QString programTitle();
 // A button named `name` for tests and `text` for screen readers, pressed by Enter when it
 // has the focus.
 QPushButton *button(const char *name, const QString &text, QWidget *parent);

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -110,8 +109,7 @@ void Tshoujifanhuancaozuo::setLoan(const QSqlRecord &loan)
 void Tshoujifanhuancaozuo::showEvent(QShowEvent *event)
 {
     EntryDialog::showEvent(event);
-    if (const QScreen *current = screen())
-        move(current->availableGeometry().center() - rect().center());
+    Form::centreOnScreen(this);
     m_remark->clear();
     m_date->setDate(QDate::currentDate());
     m_date->setFocus();

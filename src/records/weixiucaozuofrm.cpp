@@ -1,10 +1,10 @@
 #include "weixiucaozuofrm.h"
 
+#include "servicerecord.h"
 #include "stagestore.h"
 #include "app/generalerror.h"
 #include "app/session.h"
 #include "platform/formhelpers.h"
-#include "platform/gridcolumn.h"
 #include "platform/imeimark.h"
 #include "platform/priceedit.h"
 #include "platform/prompt.h"
@@ -31,25 +31,24 @@ struct RecordField {
     const char *name;
     const char *label;
     const char *field;
-    GridColumn::Kind kind;
 };
 
 // Two columns of read-only fields, each top to bottom.
 const RecordField recordFields[2][7] = {
-    {{"Edit2", "串码", "串码", GridColumn::Text},
-     {"Edit4", "型号", "型号", GridColumn::Text},
-     {"Edit5", "配件", "配件", GridColumn::Text},
-     {"Edit6", "颜色", "颜色", GridColumn::Text},
-     {"Edit8", "价格", "价格", GridColumn::Number},
-     {"Edit9", "顾客名称", "顾客名称", GridColumn::Text},
-     {"Edit10", "联系电话", "电话", GridColumn::Text}},
-    {{"Edit11", "故障现象", "故障现象", GridColumn::Text},
-     {"Edit12", "处理意见", "处理意见", GridColumn::Text},
-     {"Edit1", "接机日期", "接机日期", GridColumn::Date},
-     {"Edit13", "接机备注", "接机备注", GridColumn::Text},
-     {"Edit14", "检测日期", "检测日期", GridColumn::Date},
-     {"Edit15", "检测备注", "检测备注", GridColumn::Text},
-     {"Edit3", "维修价格", "维修价格", GridColumn::Number}},
+    {{"Edit2", "串码", "串码"},
+     {"Edit4", "型号", "型号"},
+     {"Edit5", "配件", "配件"},
+     {"Edit6", "颜色", "颜色"},
+     {"Edit8", "价格", "价格"},
+     {"Edit9", "顾客名称", "顾客名称"},
+     {"Edit10", "联系电话", "电话"}},
+    {{"Edit11", "故障现象", "故障现象"},
+     {"Edit12", "处理意见", "处理意见"},
+     {"Edit1", "接机日期", "接机日期"},
+     {"Edit13", "接机备注", "接机备注"},
+     {"Edit14", "检测日期", "检测日期"},
+     {"Edit15", "检测备注", "检测备注"},
+     {"Edit3", "维修价格", "维修价格"}},
 };
 
 RefreshingComboBox *dropDown(const char *name, RefreshingComboBox::Source source, QWidget *parent)
@@ -192,7 +191,7 @@ void Tweixiucaozuo::setRecord(const QSqlRecord &record)
     for (const auto &column : recordFields) {
         for (const RecordField &field : column) {
             const QString name = QString::fromUtf8(field.field);
-            m_recordFields.value(name)->setText(GridColumn(name, field.kind).text(record.value(name)));
+            m_recordFields.value(name)->setText(ServiceRecord::column(name).text(record.value(name)));
         }
     }
 }
