@@ -1,38 +1,26 @@
 // Times the dashboard "服务台概况" on a database of 1,000,000 service records: each of its
 // counts and series, and the window from its opening to its first paint. Run by hand:
 //     bench_dashboard [records]   (default 1,000,000)
-//     bench_dashboard DATABASE    (a database made by bench_makedb)
+//     bench_dashboard DATABASE    (a database made by bench_makedb, read from a copy)
 // The figures are counted up to the latest intake date in the database, so that the last
 // 12 weeks and 90 days hold phones. Goal: the window opens and paints in < 1 s.
 
 #include "benchdb.h"
 #include "benchreport.h"
-#include "app/dm1frm.h"
 #include "platform/sql.h"
 #include "records/dashboardstore.h"
 #include "records/gaikuangfrm.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <ctime>
 
 namespace {
 
 using BenchReport::milliseconds;
 using BenchReport::report;
-
-// Wall-clock time with the processor time beside it: on a busy machine the first grows, the
-// second stays what the step costs.
-template <typename Step>
-void timed(const QString &what, Step step)
-{
-    const std::clock_t cpu = std::clock();
-    const double wall = milliseconds(step);
-    report(what, wall, QStringLiteral(" (CPU %1 ms)").arg((std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC, 0, 'f', 1));
-}
+using BenchReport::timed;
 
 void benchStore(const QDate &today)
 {
@@ -63,7 +51,7 @@ void benchStore(const QDate &today)
         report(QStringLiteral("top ten %1 of 90 days").arg(QLatin1String(name)), ms,
                QStringLiteral(" (first %1: %2)").arg(top.value(0).value).arg(top.value(0).phones));
     }
-    timed(QStringLiteral("every figure at once"), [&] { DashboardStore::read(today); });
+    report(QStringLiteral("every figure at once"), timed([&] { DashboardStore::read(today); }));
 }
 
 void benchWindow(const QDate &today)
@@ -71,14 +59,14 @@ void benchWindow(const QDate &today)
     Tgaikuang window;
     window.setToday(today);
     window.resize(1340, 580);
-    timed(QStringLiteral("window: opening to first paint"), [&] {
-        window.show();
-        window.repaint();
-    });
-    timed(QStringLiteral("window: \"刷新\" to paint"), [&] {
-        BenchReport::control<QPushButton>(&window, "BitBtn1")->click();
-        window.repaint();
-    });
+    report(QStringLiteral("window: opening to first paint"), timed([&] {
+               window.show();
+               window.repaint();
+           }));
+    report(QStringLiteral("window: \"刷新\" to paint"), timed([&] {
+               BenchReport::control<QPushButton>(&window, "BitBtn1")->click();
+               window.repaint();
+           }));
 }
 
 } // namespace
@@ -89,13 +77,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString database = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (QFileInfo(database).isFile()) {
-        BenchDb::openExisting(database);
-    } else {
-        const int records = BenchDb::recordsWanted(argc, argv);
-        report(QStringLiteral("filled %1 records").arg(records), BenchDb::openFilled(dir.path(), records));
-    }
+    QTextStream(stdout) << BenchDb::openCopyOrFilled(dir.path(), argc, argv) << "\n";
     const QDate today = Sql::date(Sql::scalar(QStringLiteral("select max(接机日期) from 流水记录")));
     QTextStream(stdout) << "counted up to " << today.toString(Qt::ISODate) << "\n";
     for (int round = 1; round <= 2; ++round) {

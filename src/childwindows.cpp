@@ -13,12 +13,30 @@
 #include "loaners/shoujifanhuanfrm.h"
 #include "records/baojiafrm.h"
 #include "records/fanhuifrm.h"
+#include "records/gaikuangfrm.h"
 #include "records/jiejifrm.h"
 #include "records/tixingfrm.h"
 #include "records/weixiufrm.h"
 #include "records/xiangxijilufrm.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 namespace ChildWindows {
+namespace {
+
+// The history window, opened or brought to the front through its menu item (so only for an
+// operator allowed to use it), listing the phones of `filter`.
+void showHistory(TMAIN &mainWindow, const HistoryStore::Filter &filter)
+{
+    mainWindow.clickItem(QStringLiteral("N5"));
+    for (QMdiSubWindow *window : mainWindow.mdiArea()->subWindowList()) {
+        if (auto *history = qobject_cast<Txiangxijilu *>(window->widget()))
+            history->showFiltered(filter);
+    }
+}
+
+} // namespace
 
 void registerAll(TMAIN &mainWindow)
 {
@@ -43,6 +61,14 @@ void registerAll(TMAIN &mainWindow)
     mainWindow.registerChild(QStringLiteral("N31"), QStringLiteral("手机返回交付给顾客"), [] { return new Tfanhui; });
     mainWindow.registerChild(QStringLiteral("N5"), QStringLiteral("手机售后服务历史记录查询"), [] { return new Txiangxijilu; });
     mainWindow.registerChild(QStringLiteral("N6"), QStringLiteral("提醒"), [] { return new Ttixing; });
+    mainWindow.registerChild(QStringLiteral("N32"), QStringLiteral("服务台概况"), [&mainWindow] {
+        auto *window = new Tgaikuang;
+        QObject::connect(window, &Tgaikuang::historyRequested, &mainWindow,
+                         [&mainWindow](const HistoryStore::Filter &filter) { showHistory(mainWindow, filter); });
+        QObject::connect(window, &Tgaikuang::remindersRequested, &mainWindow,
+                         [&mainWindow] { mainWindow.clickItem(QStringLiteral("N6")); });
+        return window;
+    });
     mainWindow.registerChild(QStringLiteral("N14"), QStringLiteral("备用手机档案管理"), [] { return new Tbeiyongshouji; });
     mainWindow.registerChild(QStringLiteral("N15"), QStringLiteral("备用手机领用"), [] { return new Tlingyong; });
     mainWindow.registerChild(QStringLiteral("N16"), QStringLiteral("备用手机使用情况/返还"), [] { return new Tshoujifanhuan; });

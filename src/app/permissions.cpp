@@ -14,7 +14,7 @@ const QList<Permission> &all()
         {QStringLiteral("维修领机"), {QStringLiteral("N29")}},
         {QStringLiteral("手机维修报价"), {QStringLiteral("N30")}},
         {QStringLiteral("手机返回"), {QStringLiteral("N31")}},
-        {QStringLiteral("报表查询"), {QStringLiteral("N5")}},
+        {QStringLiteral("报表查询"), {QStringLiteral("N5"), QStringLiteral("N32")}},
         {QStringLiteral("备用手机档案管理"), {QStringLiteral("N14")}},
         {QStringLiteral("备用手机领用"), {QStringLiteral("N15")}},
         // Full-width parentheses, as stored; the menu item's caption has a slash instead.

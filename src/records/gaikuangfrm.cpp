@@ -77,6 +77,12 @@ QString tileStyle(const QString &name, const QString &accent)
         .arg(name, accent);
 }
 
+// A label on a tile: the tile's background shows through it.
+QString labelStyle(const QString &colour)
+{
+    return QStringLiteral("QLabel { background: transparent; border: none; color: %1; }").arg(colour);
+}
+
 void removeEverything(QChart *chart)
 {
     chart->removeAllSeries();
@@ -164,17 +170,17 @@ Tgaikuang::Tile Tgaikuang::addTile(const QString &name, const QString &caption, 
     QFont noteFont = noteLabel->font();
     noteFont.setPixelSize(12);
     noteLabel->setFont(noteFont);
-    noteLabel->setStyleSheet(QStringLiteral("color: #6b7480;"));
     // The labels only show: a click anywhere on the tile is the button's.
     auto *column = new QVBoxLayout(tile.button);
     column->setContentsMargins(12, 6, 6, 6);
     column->setSpacing(0);
     for (QLabel *label : {tile.caption, tile.figure, noteLabel}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        label->setStyleSheet(label->styleSheet() + QStringLiteral("background: transparent; border: none;"));
         column->addWidget(label);
     }
-    tile.figure->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;").arg(accent));
+    tile.caption->setStyleSheet(labelStyle(QStringLiteral("#1f2933")));
+    noteLabel->setStyleSheet(labelStyle(QStringLiteral("#6b7480")));
+    tile.figure->setStyleSheet(labelStyle(accent));
     return tile;
 }
 
@@ -284,7 +290,7 @@ void Tgaikuang::showFigures()
         tile.button->setAccessibleName(tile.caption->text());
         tile.button->setAccessibleDescription(QStringLiteral("%1部").arg(phones));
         tile.figure->setText(QString::number(phones));
-        tile.figure->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;").arg(accent));
+        tile.figure->setStyleSheet(labelStyle(accent));
         tile.button->setStyleSheet(tileStyle(tile.button->objectName(), accent));
     }
     drawWeeks();

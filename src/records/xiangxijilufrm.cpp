@@ -233,6 +233,28 @@ void Txiangxijilu::runQuery() { load(HistoryStore::filtered(filter())); }
 
 void Txiangxijilu::searchSerial() { load(HistoryStore::bySerial(m_serial->text())); }
 
+void Txiangxijilu::showFiltered(const HistoryStore::Filter &chosen)
+{
+    // Filled as on opening first, so that the opening does not undo the filter later.
+    if (!m_prepared) {
+        m_prepared = true;
+        prepare();
+    }
+    m_stage->button(int(chosen.stage))->setChecked(true);
+    m_dateField->button(int(chosen.dateField))->setChecked(true);
+    if (chosen.dateField != HistoryStore::DateField::None) {
+        m_from->setDate(chosen.from);
+        m_to->setDate(chosen.to);
+    }
+    m_allCustomers->setChecked(!chosen.customer);
+    if (chosen.customer)
+        m_customer->setEditText(*chosen.customer);
+    m_allModels->setChecked(!chosen.model);
+    if (chosen.model)
+        m_model->setEditText(*chosen.model);
+    runQuery();
+}
+
 void Txiangxijilu::load(const HistoryStore::ListQuery &query)
 {
     try {

@@ -28,6 +28,9 @@ public:
     void runQuery();
     // Enter in the serial box: the records whose serial contains its text.
     void searchSerial();
+    // Sets the filter controls to `chosen` and runs the query, as another window asks
+    // (the dashboard's stage figures).
+    void showFiltered(const HistoryStore::Filter &chosen);
     // Asks for the current record's repair remark and stores it.
     void editRemark();
     // "删除记录".

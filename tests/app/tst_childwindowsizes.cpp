@@ -18,7 +18,7 @@
 namespace {
 
 // The menu items that open child windows.
-const QStringList ChildItems = {"N2", "N11", "N7", "N10", "N29", "N30", "N31", "N5", "N6", "N14", "N15", "N16"};
+const QStringList ChildItems = {"N2", "N11", "N7", "N10", "N29", "N30", "N31", "N5", "N6", "N14", "N15", "N16", "N32"};
 
 // 1366x768 less a taskbar and the main window's title bar.
 const QSize SmallScreen(1366, 700);
