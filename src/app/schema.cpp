@@ -214,6 +214,31 @@ const QList<QStringList> &upgradeSteps()
             QStringLiteral("CREATE INDEX 领用记录_未返还故障机 ON 领用记录(故障机串码, 备用机串码) WHERE 已返还 = 0"),
             QStringLiteral("CREATE INDEX 流水记录_已返回串码 ON 流水记录(串码, 返回日期) WHERE 已返回 = 1"),
         },
+        // 7: less to write for a new record. A batch of new records sets the serial index's
+        // insert trigger aside (app/serialindex.cpp), so the flag that made the trigger idle
+        // goes. Indexes that held mostly empty entries hold only the rows their statements
+        // read: the remarks' and technicians' drop-downs the filled values (they ask for
+        // "> ''", records/recordvalues.cpp), the pick-up, repair and return dates the
+        // records that reached the stage (the history's and the dashboard's date ranges).
+        {
+            QStringLiteral("DROP TRIGGER 串码索引_新增"),
+            QStringLiteral("CREATE TRIGGER 串码索引_新增 AFTER INSERT ON 流水记录 BEGIN"
+                           " INSERT INTO 串码索引(rowid, 串码, 新串码) VALUES (new.rowid, new.串码, new.新串码);"
+                           " END"),
+            QStringLiteral("DROP TABLE 串码索引_批量"),
+            QStringLiteral("DROP INDEX 流水记录_接机备注"),
+            QStringLiteral("CREATE INDEX 流水记录_接机备注 ON 流水记录(接机备注) WHERE 接机备注 > ''"),
+            QStringLiteral("DROP INDEX 流水记录_维修备注"),
+            QStringLiteral("CREATE INDEX 流水记录_维修备注 ON 流水记录(维修备注) WHERE 维修备注 > ''"),
+            QStringLiteral("DROP INDEX 流水记录_维修工程师"),
+            QStringLiteral("CREATE INDEX 流水记录_维修工程师 ON 流水记录(维修工程师) WHERE 维修工程师 > ''"),
+            QStringLiteral("DROP INDEX 流水记录_检测日期"),
+            QStringLiteral("CREATE INDEX 流水记录_检测日期 ON 流水记录(检测日期) WHERE 检测日期 IS NOT NULL"),
+            QStringLiteral("DROP INDEX 流水记录_维修日期"),
+            QStringLiteral("CREATE INDEX 流水记录_维修日期 ON 流水记录(维修日期) WHERE 维修日期 IS NOT NULL"),
+            QStringLiteral("DROP INDEX 流水记录_返回日期"),
+            QStringLiteral("CREATE INDEX 流水记录_返回日期 ON 流水记录(返回日期) WHERE 返回日期 IS NOT NULL"),
+        },
     };
     return steps;
 }

@@ -65,6 +65,10 @@ QString dateColumn(DateField field)
 // three-character piece to look up and is compared with every serial.
 constexpr int indexedLength = 3;
 
+// From this many records found on, a serial search reads them in intake order from an
+// index instead of sorting them all.
+constexpr int ManyFound = 5000;
+
 // The text as one phrase of the index's query language.
 QString indexPhrase(const QString &text)
 {
@@ -112,8 +116,17 @@ ListQuery bySerial(const QString &text)
     // SQLite only: 串码索引 is the FTS5 trigram index over 串码 and 新串码 (app/schema.cpp).
     // It finds every record holding the text's three-character pieces in that order; the
     // LIKE then keeps exactly the records a plain substring test keeps.
-    return {selectList()
-                + QStringLiteral(" where rowid in (select rowid from 串码索引 where 串码索引 match ?) and ")
+    const QString found = QStringLiteral("select rowid from 串码索引 where 串码索引 match ?");
+    // A few records found are looked up one by one and put in order. Many (a common piece
+    // of a serial) would all be read and sorted before the first page shows; they are
+    // picked instead from the intake-date index in its order, the index's records tested
+    // against the ones found (+rowid: not looked up one by one), so that the first page
+    // needs only as many of the index's records as it takes to find its rows.
+    const bool many = Sql::scalar(QStringLiteral("select count(*) from (%1 limit ?)").arg(found),
+                                  {indexPhrase(text), ManyFound})
+                          .toInt()
+                      >= ManyFound;
+    return {selectList() + QStringLiteral(" where %1rowid in (%2) and ").arg(many ? QStringLiteral("+") : QString(), found)
                 + serialMatches + order,
             {indexPhrase(text), pattern, pattern}};
 }

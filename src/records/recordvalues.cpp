@@ -13,12 +13,15 @@ QStringList distinct(const QString &column)
     const ServiceRecord::Field *field = ServiceRecord::field(column);
     if (!field || !field->offersValues)
         return {};
-    // From one value to the next larger one, skipping the rows in between.
+    // From one value to the next larger one, skipping the rows in between. Both steps say
+    // "> ''": an index that holds only the filled values (WHERE column > '') serves a
+    // statement that states its condition.
     QSqlQuery query = Sql::exec(QStringLiteral(
         "with recursive value(v) as ("
         " select min(\"%1\") from 流水记录 where \"%1\" > ''"
         " union all"
-        " select (select min(\"%1\") from 流水记录 where \"%1\" > value.v) from value where value.v is not null)"
+        " select (select min(\"%1\") from 流水记录 where \"%1\" > value.v and \"%1\" > '')"
+        " from value where value.v is not null)"
         " select v from value where v is not null").arg(column));
     QStringList values;
     while (query.next())

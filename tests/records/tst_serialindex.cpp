@@ -104,6 +104,36 @@ private slots:
         checkIndexMatchesRecords();
     }
 
+    // A piece most records hold is listed by walking the intake-date index, a rare one from
+    // the records found; either way every record holding it, oldest intake first, 编号
+    // breaking the ties (intake dates repeat and run against the record order here).
+    void manyOrFewFoundListOldestIntakeFirst_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("every record") << "8600";
+        QTest::newRow("a third: exchange serials") << "3599";
+        QTest::newRow("a few") << "0003599";
+        QTest::newRow("none") << "8600X";
+    }
+    void manyOrFewFoundListOldestIntakeFirst()
+    {
+        QFETCH(QString, text);
+        ProgramFixture program;
+        ProgramFixture::exec(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000)"
+            " insert into 流水记录(编号, 串码, 新串码, 接机日期)"
+            " select printf('%010d', 6001 - i), '8600' || printf('%08d', i),"
+            " case when i % 3 = 0 then '3599' || printf('%06d', i) end,"
+            " date('2024-01-01', '+' || (i * 7 % 50) || ' days') from n"));
+        QSqlQuery expected = Sql::exec(QStringLiteral("select 编号 from 流水记录 where 串码 like ? or 新串码 like ?"
+                                                      " order by 接机日期, 编号"),
+                                       {Sql::containsPattern(text), Sql::containsPattern(text)});
+        QStringList numbers;
+        while (expected.next())
+            numbers << expected.value(0).toString();
+        QCOMPARE(foundNumbers(text), numbers);
+    }
+
     // The first release kept no index; opening its database indexes the records it holds.
     void upgradedDatabaseIndexesItsRecords()
     {
