@@ -181,11 +181,11 @@ void TestPrices::pickUpQuote()
         // Refused in the box, which stays open until it is left.
         QCOMPARE(Prompt::Script::messages(), (QStringList{refusal(QStringLiteral("维修价格"), typed),
                                                          QStringLiteral("操作人员退出，报价信息未做更新！")}));
-        QCOMPARE(list->cell(0, 10), QStringLiteral("0"));
+        QCOMPARE(list->cell(0, QStringLiteral("维修价格")), QStringLiteral("0"));
         return;
     }
     QVERIFY(Prompt::Script::messages().isEmpty());
-    QCOMPARE(list->cell(0, 10), GridColumn::numberText(value));
+    QCOMPARE(list->cell(0, QStringLiteral("维修价格")), GridColumn::numberText(value));
     list->setTicked(0, true);
     QTest::mouseClick(namedChild<QPushButton>(&window, "BitBtn1"), Qt::LeftButton);
     QCOMPARE(Prompt::Script::messages().value(0), QStringLiteral("维修领机成功！现在开始导出数据到EXCEL！"));
@@ -207,7 +207,7 @@ void TestPrices::repairPriceInput()
 
     QCOMPARE(Prompt::Script::messages(), valid ? QStringList() : QStringList{pointToRow});
     QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("维修价格")).toDouble(), valid ? value : 45.0);
-    QCOMPARE(list->cell(0, 10), GridColumn::numberText(valid ? value : 45.0));
+    QCOMPARE(list->cell(0, QStringLiteral("维修价格")), GridColumn::numberText(valid ? value : 45.0));
 }
 
 void TestPrices::priceBoxesTakeFullWidthKeys_data()

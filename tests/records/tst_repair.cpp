@@ -156,8 +156,8 @@ void TestRepair::openingListsPickedUpPhonesOnly()
     QCOMPARE(list()->cell(0, 0), QStringLiteral("0000000003"));
     QCOMPARE(list()->cell(1, 0), QStringLiteral("0000000001"));
     QCOMPARE(list()->cell(2, 0), QStringLiteral("0000000002"));
-    QCOMPARE(list()->cell(1, 10), QStringLiteral("45"));
-    QCOMPARE(list()->cell(1, 11), QStringLiteral("老王"));
+    QCOMPARE(list()->cell(1, QStringLiteral("维修价格")), QStringLiteral("45"));
+    QCOMPARE(list()->cell(1, QStringLiteral("维修工程师")), QStringLiteral("老王"));
     QVERIFY(list()->tickedRows().isEmpty());
 }
 
@@ -238,7 +238,7 @@ void TestRepair::priceInput()
     if (!messages.isEmpty())
         QCOMPARE(shown.last().icon, Prompt::Icon::Error);
     QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("维修价格")).toDouble(), stored);
-    QCOMPARE(list()->cell(1, 10), cell);
+    QCOMPARE(list()->cell(1, QStringLiteral("维修价格")), cell);
     QCOMPARE(storedField(QStringLiteral("0000000003"), QStringLiteral("维修价格")).toDouble(), 0.0);
 }
 

@@ -30,7 +30,7 @@ namespace {
 const QString pointToRow = QStringLiteral("请用鼠标双击表格里的“单据编号”，然后按提示操作！");
 const QString success = QStringLiteral("手机返回交付成功！现在开始打印装箱单！");
 const QString returned = QStringLiteral("select count(*) from 流水记录 where 已返回 = 1");
-constexpr int newSerialCell = 20;
+const QString newSerial = QStringLiteral("新串码");
 
 // A phone whose repair outcome is recorded: repaired unless changed with set().
 Phone repaired(const QString &number, const QString &intakeDate)
@@ -184,10 +184,10 @@ void TestReturn::openingListsPhonesWaitingForReturn()
     for (int row = 0; row < list()->rowCount(); ++row)
         numbers << list()->cell(row, 0);
     QCOMPARE(numbers, (QStringList{"0000000002", "0000000003", "0000000001", "0000000008"}));
-    QCOMPARE(list()->cell(0, newSerialCell), QStringLiteral("NEW2"));
-    QCOMPARE(list()->cell(0, 19), QStringLiteral("是"));
-    QCOMPARE(list()->cell(0, 11), DateFormat::text(QDate(2024, 3, 1)));
-    QCOMPARE(list()->cell(0, 17), QStringLiteral("老王"));
+    QCOMPARE(list()->cell(0, newSerial), QStringLiteral("NEW2"));
+    QCOMPARE(list()->cell(0, QStringLiteral("已换机")), QStringLiteral("是"));
+    QCOMPARE(list()->cell(0, QStringLiteral("客户发货日期")), DateFormat::text(QDate(2024, 3, 1)));
+    QCOMPARE(list()->cell(0, QStringLiteral("维修工程师")), QStringLiteral("老王"));
     QVERIFY(list()->tickedRows().isEmpty());
     QCOMPARE(namedChild<QDateEdit>(m_window.get(), "DateTimePicker1")->date(), QDate::currentDate());
     QCOMPARE(namedChild<QDateEdit>(m_window.get(), "DateTimePicker2")->date(), QDate::currentDate());
@@ -246,7 +246,7 @@ void TestReturn::customerSearchMatchesTheWholeName()
     auto *customer = namedChild<QComboBox>(m_window.get(), "ComboBox1");
     customer->setEditText(QStringLiteral("王五"));
     list()->setTicked(0, true);
-    list()->setCell(0, newSerialCell, QStringLiteral("typed"));
+    list()->setCell(0, newSerial, QStringLiteral("typed"));
     click("BitBtn6");
     QCOMPARE(list()->rowCount(), 2);
     QCOMPARE(list()->cell(0, 0), QStringLiteral("0000000001"));
@@ -260,7 +260,7 @@ void TestReturn::customerSearchMatchesTheWholeName()
     }
     click("BitBtn1");
     QCOMPARE(list()->rowCount(), 4);
-    QCOMPARE(list()->cell(0, newSerialCell), QStringLiteral("NEW2"));
+    QCOMPARE(list()->cell(0, newSerial), QStringLiteral("NEW2"));
 }
 
 void TestReturn::customerListIsFilledAfresh()
@@ -306,7 +306,7 @@ void TestReturn::newSerialInput()
     QCOMPARE(shown.at(0).caption, QStringLiteral("请输入"));
     QCOMPARE(shown.at(0).text, QStringLiteral("请输入新串号          "));
     QCOMPARE(shown.at(0).value, QString());
-    QCOMPARE(list()->cell(0, newSerialCell), serial);
+    QCOMPARE(list()->cell(0, newSerial), serial);
 
     // The return writes the serial the list holds.
     list()->setTicked(0, true);
@@ -505,7 +505,7 @@ void TestReturn::failureRollsBackEverything()
                                         " when new.编号 = '0000000008' begin select raise(abort, '记录被锁定'); end"));
     openWindow();
     click("Button1");
-    list()->setCell(1, newSerialCell, QStringLiteral("typed"));
+    list()->setCell(1, newSerial, QStringLiteral("typed"));
     answerDetails({QDate(2024, 6, 1), QStringLiteral("SF1"), QString()});
 
     click("BitBtn4");
@@ -518,7 +518,7 @@ void TestReturn::failureRollsBackEverything()
     QVERIFY(m_window->isVisible());
     QCOMPARE(list()->rowCount(), 4);
     QCOMPARE(list()->tickedRows(), (QList<int>{0, 1, 2, 3}));
-    QCOMPARE(list()->cell(1, newSerialCell), QStringLiteral("typed"));
+    QCOMPARE(list()->cell(1, newSerial), QStringLiteral("typed"));
     QCOMPARE(ProgramFixture::scalar(returned).toInt(), 2);
     QVERIFY(storedField(QStringLiteral("0000000003"), QStringLiteral("新串码")).isNull());
     QVERIFY(packingListSerials().isEmpty());

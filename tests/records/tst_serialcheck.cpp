@@ -306,8 +306,7 @@ void TestSerialCheck::returnOffersTheSerialAgain()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto *list = namedChild<CheckList>(&window, "DBAdvListView1");
-    constexpr int newSerialCell = 20;
-    const QModelIndex cell = list->model()->index(0, newSerialCell);
+    const QModelIndex cell = list->model()->index(0, list->columnOf(QStringLiteral("新串码")));
     list->scrollTo(cell);
     // The serial from the exchange is marked in the list.
     QCOMPARE(cellToolTip(list, cell), QStringLiteral("IMEI校验位应为 9"));
@@ -324,7 +323,7 @@ void TestSerialCheck::returnOffersTheSerialAgain()
     QCOMPARE(shown.at(1).text, wrongQuestion);
     QCOMPARE(shown.at(2).kind, Prompt::Shown::Kind::Input);
     QCOMPARE(shown.at(2).value, wrong);
-    QCOMPARE(list->cell(0, newSerialCell), valid);
+    QCOMPARE(list->cell(0, QStringLiteral("新串码")), valid);
     list->scrollTo(cell);
     QCOMPARE(cellToolTip(list, cell), QString());
 }
