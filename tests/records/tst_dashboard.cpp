@@ -13,6 +13,7 @@
 #include "records/dashboardstore.h"
 #include "records/gaikuangfrm.h"
 #include "records/reminderstore.h"
+#include "records/tixingfrm.h"
 #include "records/xiangxijilufrm.h"
 
 #include <QAction>
@@ -337,6 +338,21 @@ private slots:
         dashboard->findChild<QPushButton *>(QStringLiteral("StageTile5"))->click();
         QCOMPARE(main.mdiArea()->subWindowList().size(), 2);
         QCOMPARE(listedNumbers(history->findChild<DataGrid *>(QStringLiteral("DBGridEh1"))), (QStringList{"05", "06"}));
+    }
+
+    void waitingFigureOpensTheReminders()
+    {
+        ProgramFixture fixture;
+        SettingsFile::setText(QStringLiteral("店铺名称"), QStringLiteral("测试店"));
+        SettingsFile::setText(QStringLiteral("提醒"), QStringLiteral("0"));
+        TMAIN main;
+        ChildWindows::registerAll(main);
+        main.applyLogin(QStringLiteral("0001"), Permissions::names());
+        main.clickItem(QStringLiteral("N32"));
+        auto *dashboard = childOf<Tgaikuang>(main);
+        QVERIFY(dashboard);
+        dashboard->findChild<QPushButton *>(QStringLiteral("OverdueTile3"))->click();
+        QVERIFY(childOf<Ttixing>(main));
     }
 
     void menuItemFollowsTheHistoryPermission_data()
