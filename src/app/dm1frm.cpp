@@ -27,6 +27,10 @@ bool open(const QString &path)
         return false;
     }
     QSqlQuery(db).exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // A batch of new records writes into some twenty indexes of 流水记录; in SQLite's
+    // default cache of 2 MiB their pages are written out and read back while the batch
+    // runs. 32 MiB hold them (an import of 50,000 rows takes a fifth less time).
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -32768"));
     return true;
 }
 
