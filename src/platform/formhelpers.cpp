@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
 
 namespace Form {
@@ -16,6 +17,15 @@ QLabel *captionFor(QWidget *control, const QString &caption, QWidget *parent)
     label->setBuddy(control);
     control->setAccessibleName(caption);
     return label;
+}
+
+QPushButton *button(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *created = new QPushButton(text, parent);
+    created->setObjectName(name);
+    created->setAccessibleName(text);
+    created->setAutoDefault(false);
+    return created;
 }
 
 bool isEnterKey(const QEvent *event)

@@ -6,12 +6,16 @@
 class QDateEdit;
 class QEvent;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace Form {
 
 // The caption label of `control`: its buddy, and the control's accessible name.
 QLabel *captionFor(QWidget *control, const QString &caption, QWidget *parent = nullptr);
+// A push button named `name` for tests and by its text for screen readers, which Enter in
+// another control of the window does not press.
+QPushButton *button(const QString &name, const QString &text, QWidget *parent);
 // True for a key press of Return or Enter.
 bool isEnterKey(const QEvent *event);
 // A dialog's title bar offers the close box only: no minimise, no maximise, no help button.

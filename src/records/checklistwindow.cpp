@@ -15,9 +15,9 @@ CheckListWindow::CheckListWindow(const QString &listTitle, const QList<GridColum
     : QWidget(parent),
       m_list(new CheckList(this)),
       m_listFrame(nullptr),
-      m_tickAll(button(QStringLiteral("Button1"), QStringLiteral("全选"), this)),
-      m_tickNone(button(QStringLiteral("Button2"), QStringLiteral("全不选"), this)),
-      m_quit(button(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this))
+      m_tickAll(Form::button(QStringLiteral("Button1"), QStringLiteral("全选"), this)),
+      m_tickNone(Form::button(QStringLiteral("Button2"), QStringLiteral("全不选"), this)),
+      m_quit(Form::button(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this))
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -29,15 +29,6 @@ CheckListWindow::CheckListWindow(const QString &listTitle, const QList<GridColum
     connect(m_tickAll, &QPushButton::clicked, m_list, &CheckList::tickAll);
     connect(m_tickNone, &QPushButton::clicked, m_list, &CheckList::tickNone);
     connect(m_quit, &QPushButton::clicked, this, &CheckListWindow::closeWindow);
-}
-
-QPushButton *CheckListWindow::button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *created = new QPushButton(text, parent);
-    created->setObjectName(name);
-    created->setAccessibleName(text);
-    created->setAutoDefault(false);
-    return created;
 }
 
 QGroupBox *CheckListWindow::frame(const QString &title, QWidget *content)

@@ -35,7 +35,6 @@ protected:
                    const std::function<bool()> &showSaved);
     void closeWindow();
 
-    static QPushButton *button(const QString &name, const QString &text, QWidget *parent);
     // A frame with a title around `content`, named by its title for screen readers.
     QGroupBox *frame(const QString &title, QWidget *content);
     QGroupBox *frame(const QString &title, const QList<QWidget *> &contents);

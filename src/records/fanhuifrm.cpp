@@ -63,12 +63,12 @@ Tfanhui::Tfanhui(QWidget *parent)
     : CheckListWindow(QStringLiteral("等待返回交付给顾客的手机列表"), listColumns(), parent),
       m_from(Form::datePicker(QStringLiteral("DateTimePicker1"), this)),
       m_to(Form::datePicker(QStringLiteral("DateTimePicker2"), this)),
-      m_searchDates(button(QStringLiteral("BitBtn3"), QStringLiteral("检索"), this)),
+      m_searchDates(Form::button(QStringLiteral("BitBtn3"), QStringLiteral("检索"), this)),
       m_customer(new RefreshingComboBox(this)),
-      m_searchCustomer(button(QStringLiteral("BitBtn6"), QStringLiteral("检索"), this)),
-      m_showAll(button(QStringLiteral("BitBtn1"), QStringLiteral("刷新显示全部数据"), this)),
-      m_openSaved(button(QStringLiteral("BitBtn5"), QStringLiteral("打开保存的装箱单"), this)),
-      m_deliver(button(QStringLiteral("BitBtn4"), QStringLiteral("确定交付"), this)),
+      m_searchCustomer(Form::button(QStringLiteral("BitBtn6"), QStringLiteral("检索"), this)),
+      m_showAll(Form::button(QStringLiteral("BitBtn1"), QStringLiteral("刷新显示全部数据"), this)),
+      m_openSaved(Form::button(QStringLiteral("BitBtn5"), QStringLiteral("打开保存的装箱单"), this)),
+      m_deliver(Form::button(QStringLiteral("BitBtn4"), QStringLiteral("确定交付"), this)),
       m_dialog(std::make_unique<Tfanhuixinxi>())
 {
     setObjectName(QStringLiteral("fanhui"));

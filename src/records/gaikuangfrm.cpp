@@ -59,10 +59,7 @@ QString overdueCaption(int tab, int days)
 
 QPushButton *button(const QString &name, const QString &text, QWidget *parent)
 {
-    auto *created = new QPushButton(text, parent);
-    created->setObjectName(name);
-    created->setAccessibleName(text);
-    created->setAutoDefault(false);
+    QPushButton *created = Form::button(name, text, parent);
     created->setMinimumWidth(88);
     return created;
 }

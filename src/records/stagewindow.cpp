@@ -20,11 +20,11 @@ StageWindow::StageWindow(StageStore::Stage stage, const QList<GridColumn> &listC
       m_stage(stage),
       m_searchField(new QComboBox(this)),
       m_searchText(new QLineEdit(this)),
-      m_showAll(button(QStringLiteral("BitBtn3"), texts.showAll, this)),
+      m_showAll(Form::button(QStringLiteral("BitBtn3"), texts.showAll, this)),
       m_date(Form::datePicker(QStringLiteral("DateTimePicker1"), this)),
-      m_save(button(QStringLiteral("BitBtn1"), texts.save, this)),
+      m_save(Form::button(QStringLiteral("BitBtn1"), texts.save, this)),
       m_exportGrid(new DataGrid(this)),
-      m_exportButton(button(QStringLiteral("BitBtn4"), QStringLiteral("导出"), this)),
+      m_exportButton(Form::button(QStringLiteral("BitBtn4"), QStringLiteral("导出"), this)),
       m_texts(texts)
 {
     m_searchField->setObjectName(QStringLiteral("ComboBox2"));

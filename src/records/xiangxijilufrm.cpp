@@ -27,15 +27,6 @@ namespace {
 const QString notPickedUpYet = QStringLiteral(
     "对不起，本记录还没有到“维修领机”流程，因此无法返回上一步，可以删除本记录后重新录入！");
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *created = new QPushButton(text, parent);
-    created->setObjectName(name);
-    created->setAccessibleName(text);
-    created->setAutoDefault(false);
-    return created;
-}
-
 QComboBox *choiceBox(const QString &name, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
@@ -59,10 +50,10 @@ Txiangxijilu::Txiangxijilu(QWidget *parent)
       m_model(choiceBox(QStringLiteral("ComboBox2"), this)),
       m_allModels(new QCheckBox(QStringLiteral("显示全部型号"), this)),
       m_serial(new QLineEdit(this)),
-      m_query(button(QStringLiteral("BitBtn2"), QStringLiteral("开始查询"), this)),
-      m_delete(button(QStringLiteral("BitBtn1"), QStringLiteral("删除记录"), this)),
-      m_export(button(QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"), this)),
-      m_quit(button(QStringLiteral("BitBtn3"), QStringLiteral("退出"), this)),
+      m_query(Form::button(QStringLiteral("BitBtn2"), QStringLiteral("开始查询"), this)),
+      m_delete(Form::button(QStringLiteral("BitBtn1"), QStringLiteral("删除记录"), this)),
+      m_export(Form::button(QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"), this)),
+      m_quit(Form::button(QStringLiteral("BitBtn3"), QStringLiteral("退出"), this)),
       m_grid(new DataGrid(this)),
       m_rollBack(new QAction(QStringLiteral("返回上一流程"), this))
 {
