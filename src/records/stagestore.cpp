@@ -49,32 +49,32 @@ const QString scratchFields = QStringLiteral(
 const QString packingListFields = QStringLiteral(
     "串码, 型号, 配件, 颜色, 顾客名称, 客户要求, 客户发货日期, 处理意见, 维修工程师, 新串码");
 
-const QString &fieldsOf(Stage stage)
+// A stage's list: the fields of 流水记录 it shows, what its statement selects (the fields and
+// any mark of the list's own), and the condition of the stage.
+struct StageList {
+    const QString &fields;
+    const QString &selected;
+    const QString &condition;
+};
+
+StageList listOf(Stage stage)
 {
     switch (stage) {
     case Stage::Repair:
-        return repairFields;
+        return {repairFields, repairFields, repairCondition};
     case Stage::Return:
-        return returnFields;
+        return {returnFields, returnListFields, returnCondition};
     case Stage::PickUp:
         break;
     }
-    return pickUpFields;
+    return {pickUpFields, pickUpFields, pickUpCondition};
 }
 
 QString listStatement(Stage stage, const QString &extraCondition)
 {
-    const QString *fields = &pickUpFields;
-    const QString *condition = &pickUpCondition;
-    if (stage == Stage::Repair) {
-        fields = &repairFields;
-        condition = &repairCondition;
-    } else if (stage == Stage::Return) {
-        fields = &returnListFields;
-        condition = &returnCondition;
-    }
+    const StageList list = listOf(stage);
     return QStringLiteral("select %1 from 流水记录 where %2%3 order by 接机日期, 编号")
-        .arg(*fields, *condition, extraCondition);
+        .arg(list.selected, list.condition, extraCondition);
 }
 
 // The end of a batch save: the caller's step, then the commit if the step agreed.
@@ -105,7 +105,7 @@ QString priceWhat(const QString &number)
 
 } // namespace
 
-QStringList listFields(Stage stage) { return fieldsOf(stage).split(QStringLiteral(", ")); }
+QStringList listFields(Stage stage) { return listOf(stage).fields.split(QStringLiteral(", ")); }
 
 QStringList searchFields(Stage stage)
 {
