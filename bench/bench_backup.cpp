@@ -9,10 +9,10 @@
 
 #include "benchdb.h"
 #include "benchreport.h"
-#include "admin/backupstore.h"
-#include "app/dm1frm.h"
-#include "platform/programfolder.h"
-#include "platform/sql.h"
+#include "admin/store/backupstore.h"
+#include "core/dm1frm.h"
+#include "base/programfolder.h"
+#include "sql/sql.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,8 +7,8 @@
 
 #include "benchdb.h"
 #include "benchreport.h"
-#include "platform/sql.h"
-#include "records/dashboardstore.h"
+#include "sql/sql.h"
+#include "records/store/dashboardstore.h"
 #include "records/gaikuangfrm.h"
 
 #include <QApplication>

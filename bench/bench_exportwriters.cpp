@@ -1,7 +1,7 @@
 // Times the export of a history list in every format. Run by hand:
 // bench_exportwriters [rows]   (default 100,000 rows of 25 columns)
 
-#include "platform/exporttable.h"
+#include "formats/exporttable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

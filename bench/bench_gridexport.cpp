@@ -7,8 +7,8 @@
 // Goals: 1,000,000 rows in every format under 300 MB; xls at most twice the csv's time.
 
 #include "benchdb.h"
-#include "platform/datagrid.h"
-#include "platform/exporttable.h"
+#include "grid/datagrid.h"
+#include "formats/exporttable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,11 +8,11 @@
 
 #include "benchdb.h"
 #include "benchreport.h"
-#include "app/dm1frm.h"
-#include "app/session.h"
-#include "platform/datagrid.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "core/dm1frm.h"
+#include "core/session.h"
+#include "grid/datagrid.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 #include "records/tixingfrm.h"
 #include "records/xiangxijilufrm.h"
 

@@ -5,11 +5,11 @@
 
 #include "benchdb.h"
 #include "benchreport.h"
-#include "app/dm1frm.h"
-#include "platform/exporttable.h"
-#include "platform/sql.h"
-#include "platform/xlsreader.h"
-#include "records/importstore.h"
+#include "core/dm1frm.h"
+#include "formats/exporttable.h"
+#include "sql/sql.h"
+#include "formats/xlsreader.h"
+#include "records/store/importstore.h"
 
 #include <QCoreApplication>
 #include <QDir>

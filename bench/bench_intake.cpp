@@ -6,9 +6,9 @@
 
 #include "benchdb.h"
 #include "benchreport.h"
-#include "app/dm1frm.h"
-#include "records/intakestore.h"
-#include "records/recordvalues.h"
+#include "core/dm1frm.h"
+#include "records/store/intakestore.h"
+#include "records/store/recordvalues.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

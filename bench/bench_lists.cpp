@@ -5,10 +5,10 @@
 // (jump, scroll, find) < 200 ms, memory < 150 MB, check list of 100,000 rows < 1 s.
 
 #include "benchdb.h"
-#include "app/dm1frm.h"
-#include "platform/checklist.h"
-#include "platform/datagrid.h"
-#include "platform/sql.h"
+#include "core/dm1frm.h"
+#include "grid/checklist.h"
+#include "grid/datagrid.h"
+#include "sql/sql.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

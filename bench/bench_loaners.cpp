@@ -6,15 +6,15 @@
 
 #include "benchdb.h"
 #include "benchreport.h"
-#include "app/dm1frm.h"
+#include "core/dm1frm.h"
 #include "loaners/beiyongshoujifrm.h"
 #include "loaners/lingyongfrm.h"
-#include "loaners/loanerstore.h"
+#include "loaners/store/loanerstore.h"
 #include "loaners/shoujifanhuancaozuofrm.h"
 #include "loaners/shoujifanhuanfrm.h"
-#include "platform/datagrid.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "grid/datagrid.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // default), for timing the program itself by hand.
 
 #include "benchdb.h"
-#include "app/dm1frm.h"
+#include "core/dm1frm.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

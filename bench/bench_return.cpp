@@ -11,16 +11,16 @@
 
 #include "benchdb.h"
 #include "benchreport.h"
-#include "app/dm1frm.h"
-#include "app/session.h"
+#include "core/dm1frm.h"
+#include "core/session.h"
 #include "loaners/shoujifanhuanfrm.h"
-#include "platform/checklist.h"
-#include "platform/datagrid.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "grid/checklist.h"
+#include "grid/datagrid.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 #include "print/packinglistpreview.h"
 #include "records/fanhuifrm.h"
-#include "records/stagestore.h"
+#include "records/store/stagestore.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -6,11 +6,11 @@
 
 #include "benchdb.h"
 #include "benchreport.h"
-#include "app/dm1frm.h"
-#include "app/session.h"
-#include "platform/checklist.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "core/dm1frm.h"
+#include "core/session.h"
+#include "grid/checklist.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 #include "records/baojiafrm.h"
 #include "records/weixiufrm.h"
 

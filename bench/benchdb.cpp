@@ -1,8 +1,8 @@
 #include "benchdb.h"
 
-#include "app/dm1frm.h"
-#include "app/schema.h"
-#include "platform/sql.h"
+#include "core/dm1frm.h"
+#include "core/schema.h"
+#include "sql/sql.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 // Large databases for the benchmarks.
 
-#include "platform/gridcolumn.h"
+#include "sql/gridcolumn.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 // libFuzzer harness for the worksheet reader: every input is written to a file (the reader
 // opens a path) and read as a workbook, heading row and all data rows.
 
-#include "platform/xlsreader.h"
+#include "formats/xlsreader.h"
 
 #include <QFile>
 #include <QTemporaryDir>

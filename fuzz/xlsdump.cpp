@@ -3,7 +3,7 @@
 //   {"ok": true, "headings": [...], "rows": [[cell, ...], ...]}  or  {"ok": false, "error": "..."}
 // A cell is null (empty) or {"t": "text"|"date"|"datetime"|"time", "v": "..."}.
 
-#include "platform/xlsreader.h"
+#include "formats/xlsreader.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -16,7 +16,7 @@ fi
 [ -x "$program" ] || { echo "build the program first: scripts/build.sh" >&2; exit 1; }
 
 for size in 48 256; do
-  install -D -m 644 "$root/src/app/icons/brenvik-$size.png" "$data/icons/hicolor/${size}x${size}/apps/brenvik.png"
+  install -D -m 644 "$root/src/shell/icons/brenvik-$size.png" "$data/icons/hicolor/${size}x${size}/apps/brenvik.png"
 done
 mkdir -p "$(dirname "$entry")"
 cat > "$entry" <<ENTRY

@@ -7,7 +7,7 @@
 #include "admin/guaqi1.h"
 #include "admin/help.h"
 #include "admin/xiugaimimafrm.h"
-#include "app/mainfrm.h"
+#include "shell/mainfrm.h"
 #include "loaners/beiyongshoujifrm.h"
 #include "loaners/lingyongfrm.h"
 #include "loaners/shoujifanhuanfrm.h"

@@ -1,5 +1,5 @@
-#include "app/application.h"
-#include "app/startup.h"
+#include "shell/application.h"
+#include "shell/startup.h"
 #include "childwindows.h"
 
 int main(int argc, char *argv[])

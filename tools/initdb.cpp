@@ -1,6 +1,6 @@
 // brenvik-initdb PATH: creates a fresh, empty database for the program.
 
-#include "app/schema.h"
+#include "core/schema.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Writes the sample workbook that the import dialog refers clerks to: one worksheet whose
 // first row holds the headings the import reads.
 
-#include "platform/exporttable.h"
-#include "records/importstore.h"
+#include "formats/exporttable.h"
+#include "records/store/importstore.h"
 
 #include <cstdio>
 

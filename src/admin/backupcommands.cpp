@@ -1,10 +1,10 @@
 #include "backupcommands.h"
 
-#include "backupstore.h"
-#include "app/generalerror.h"
-#include "app/mainfrm.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "admin/store/backupstore.h"
+#include "widgets/generalerror.h"
+#include "shell/mainfrm.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 
 #include <QApplication>
 #include <QDate>

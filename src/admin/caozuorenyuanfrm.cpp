@@ -1,12 +1,12 @@
 #include "caozuorenyuanfrm.h"
 
-#include "operatorstore.h"
+#include "admin/store/operatorstore.h"
 #include "xincaozuofrm.h"
-#include "app/permissions.h"
-#include "platform/datagrid.h"
-#include "platform/failure.h"
-#include "platform/formhelpers.h"
-#include "platform/prompt.h"
+#include "core/permissions.h"
+#include "grid/datagrid.h"
+#include "base/failure.h"
+#include "widgets/formhelpers.h"
+#include "widgets/prompt.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "dayinshezhifrm.h"
 
-#include "app/settingsfile.h"
-#include "platform/formhelpers.h"
-#include "platform/prompt.h"
+#include "base/settingsfile.h"
+#include "widgets/formhelpers.h"
+#include "widgets/prompt.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

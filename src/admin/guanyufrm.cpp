@@ -1,8 +1,8 @@
 #include "guanyufrm.h"
 
-#include "app/programtitle.h"
-#include "platform/formhelpers.h"
-#include "platform/programfolder.h"
+#include "base/programtitle.h"
+#include "widgets/formhelpers.h"
+#include "base/programfolder.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

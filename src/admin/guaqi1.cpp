@@ -1,8 +1,8 @@
 #include "guaqi1.h"
 
-#include "app/session.h"
-#include "platform/formhelpers.h"
-#include "platform/prompt.h"
+#include "core/session.h"
+#include "widgets/formhelpers.h"
+#include "widgets/prompt.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

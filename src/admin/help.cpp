@@ -1,7 +1,7 @@
 #include "help.h"
 
-#include "app/mainfrm.h"
-#include "platform/programfolder.h"
+#include "shell/mainfrm.h"
+#include "base/programfolder.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "xincaozuofrm.h"
 
-#include "operatorstore.h"
-#include "platform/formhelpers.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "admin/store/operatorstore.h"
+#include "widgets/formhelpers.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -2,7 +2,7 @@
 // The dialog "新增操作人员": enters one operator after another. A number is refused when it
 // is the administrator's or already taken, on leaving the box and again at saving.
 
-#include "platform/entrydialog.h"
+#include "widgets/entrydialog.h"
 
 class QLineEdit;
 class QPushButton;

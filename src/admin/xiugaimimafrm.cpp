@@ -1,9 +1,9 @@
 #include "xiugaimimafrm.h"
 
-#include "operatorstore.h"
-#include "app/session.h"
-#include "platform/formhelpers.h"
-#include "platform/prompt.h"
+#include "admin/store/operatorstore.h"
+#include "core/session.h"
+#include "widgets/formhelpers.h"
+#include "widgets/prompt.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

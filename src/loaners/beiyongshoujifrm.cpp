@@ -1,16 +1,16 @@
 #include "beiyongshoujifrm.h"
 
 #include "loanerform.h"
-#include "loanerstore.h"
-#include "app/generalerror.h"
-#include "app/programtitle.h"
-#include "platform/datagrid.h"
-#include "platform/enterchain.h"
-#include "platform/formhelpers.h"
-#include "platform/imeimark.h"
-#include "platform/prompt.h"
-#include "platform/refreshingcombobox.h"
-#include "platform/sql.h"
+#include "loaners/store/loanerstore.h"
+#include "widgets/generalerror.h"
+#include "base/programtitle.h"
+#include "grid/datagrid.h"
+#include "widgets/enterchain.h"
+#include "widgets/formhelpers.h"
+#include "widgets/imeimark.h"
+#include "widgets/prompt.h"
+#include "widgets/refreshingcombobox.h"
+#include "sql/sql.h"
 
 #include <QComboBox>
 #include <QFocusEvent>

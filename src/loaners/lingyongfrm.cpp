@@ -1,13 +1,13 @@
 #include "lingyongfrm.h"
 
 #include "loanerform.h"
-#include "app/programtitle.h"
-#include "platform/datagrid.h"
-#include "platform/enterchain.h"
-#include "platform/formhelpers.h"
-#include "platform/imeimark.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "base/programtitle.h"
+#include "grid/datagrid.h"
+#include "widgets/enterchain.h"
+#include "widgets/formhelpers.h"
+#include "widgets/imeimark.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,7 +3,7 @@
 // typed, then Enter) or found among the free phones by brand, model, colour or
 // accessories, and lent to a customer.
 
-#include "loanerstore.h"
+#include "loaners/store/loanerstore.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "loanerform.h"
 
-#include "platform/formhelpers.h"
+#include "widgets/formhelpers.h"
 
 #include <QDateEdit>
 #include <QGroupBox>

@@ -1,13 +1,13 @@
 #include "shoujifanhuancaozuofrm.h"
 
 #include "loanerform.h"
-#include "loanerstore.h"
-#include "app/generalerror.h"
-#include "platform/enterchain.h"
-#include "platform/formhelpers.h"
-#include "platform/gridcolumn.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "loaners/store/loanerstore.h"
+#include "widgets/generalerror.h"
+#include "widgets/enterchain.h"
+#include "widgets/formhelpers.h"
+#include "sql/gridcolumn.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

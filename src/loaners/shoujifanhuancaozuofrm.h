@@ -2,7 +2,7 @@
 // The dialog "备用手机返还": shows one open loan and takes its spare phone back with a
 // return date and remark.
 
-#include "platform/entrydialog.h"
+#include "widgets/entrydialog.h"
 
 #include <QSqlRecord>
 

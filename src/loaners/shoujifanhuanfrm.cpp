@@ -1,13 +1,13 @@
 #include "shoujifanhuanfrm.h"
 
 #include "loanerform.h"
-#include "loanerstore.h"
+#include "loaners/store/loanerstore.h"
 #include "shoujifanhuancaozuofrm.h"
-#include "app/generalerror.h"
-#include "platform/datagrid.h"
-#include "platform/formhelpers.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "widgets/generalerror.h"
+#include "grid/datagrid.h"
+#include "widgets/formhelpers.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -4,8 +4,8 @@
 // double-click on its loan. An open loan whose customer already has their own phone back
 // stands out in amber with the date of that return.
 
-#include "loanerstore.h"
-#include "app/gridexport.h"
+#include "loaners/store/loanerstore.h"
+#include "grid/gridexport.h"
 
 #include <QWidget>
 #include <memory>

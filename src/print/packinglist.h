@@ -6,7 +6,7 @@
 //     PackingList list{"Vesmar手机厂装箱单", "2024-06-01", "SF123", rows};
 //     PackingListReport::writePdf(list, "/tmp/list.pdf", &error);
 
-#include "platform/exporttable.h"
+#include "formats/exporttable.h"
 
 #include <QList>
 #include <QPageLayout>

@@ -1,7 +1,7 @@
 #include "packinglistpreview.h"
 
-#include "platform/exporttable.h"
-#include "platform/prompt.h"
+#include "formats/exporttable.h"
+#include "widgets/prompt.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #include "baojiafrm.h"
 
 #include "jiancebaojiafrm.h"
-#include "servicerecord.h"
-#include "app/session.h"
-#include "platform/checklist.h"
-#include "platform/prompt.h"
-#include "platform/refreshingcombobox.h"
-#include "platform/sql.h"
+#include "core/servicerecord.h"
+#include "core/session.h"
+#include "grid/checklist.h"
+#include "widgets/prompt.h"
+#include "widgets/refreshingcombobox.h"
+#include "sql/sql.h"
 
 #include <QDateEdit>
 #include <QGroupBox>

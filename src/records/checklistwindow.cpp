@@ -1,11 +1,11 @@
 #include "checklistwindow.h"
 
-#include "app/generalerror.h"
-#include "app/programtitle.h"
-#include "platform/checklist.h"
-#include "platform/formhelpers.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "widgets/generalerror.h"
+#include "base/programtitle.h"
+#include "grid/checklist.h"
+#include "widgets/formhelpers.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 // per row, "全选", "全不选" and "退出", the opening of the window, and the batch save that
 // shows the saved batch before its store commits it, then closes the window.
 
-#include "stagestore.h"
-#include "platform/gridcolumn.h"
+#include "records/store/stagestore.h"
+#include "sql/gridcolumn.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,10 +1,10 @@
 #include "daorufrm.h"
 
-#include "importstore.h"
-#include "app/generalerror.h"
-#include "platform/formhelpers.h"
-#include "platform/imeimark.h"
-#include "platform/prompt.h"
+#include "records/store/importstore.h"
+#include "widgets/generalerror.h"
+#include "widgets/formhelpers.h"
+#include "widgets/imeimark.h"
+#include "widgets/prompt.h"
 
 #include <QApplication>
 #include <QDir>

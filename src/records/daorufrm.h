@@ -2,7 +2,7 @@
 // The dialog that books phones in from an Excel 97-2003 workbook, one intake row per
 // sheet row that names a model. Created once and shown modally from the intake window.
 
-#include "platform/entrydialog.h"
+#include "widgets/entrydialog.h"
 #include <QString>
 
 class QLineEdit;

@@ -1,7 +1,7 @@
 #include "fanhuixinxifrm.h"
 
-#include "platform/enterchain.h"
-#include "platform/formhelpers.h"
+#include "widgets/enterchain.h"
+#include "widgets/formhelpers.h"
 
 #include <QDateEdit>
 #include <QFormLayout>

@@ -3,7 +3,7 @@
 // one return. It says through confirmed() whether it was left with "确定"; its values stay
 // readable after it has closed.
 
-#include "platform/entrydialog.h"
+#include "widgets/entrydialog.h"
 
 #include <QDate>
 

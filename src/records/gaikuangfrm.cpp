@@ -1,9 +1,9 @@
 #include "gaikuangfrm.h"
 
-#include "app/generalerror.h"
-#include "platform/formhelpers.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "widgets/generalerror.h"
+#include "widgets/formhelpers.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -6,7 +6,7 @@
 // days. It reads everything again when shown and on "刷新", and "保存图片" saves it as a
 // PNG picture.
 
-#include "dashboardstore.h"
+#include "records/store/dashboardstore.h"
 
 #include <QDate>
 #include <QWidget>

@@ -1,9 +1,9 @@
 #include "intakegrid.h"
 
-#include "intakestore.h"
-#include "recordvalues.h"
-#include "platform/imeimark.h"
-#include "platform/refreshingcombobox.h"
+#include "records/store/intakestore.h"
+#include "records/store/recordvalues.h"
+#include "widgets/imeimark.h"
+#include "widgets/refreshingcombobox.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

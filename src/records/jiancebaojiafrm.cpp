@@ -1,10 +1,10 @@
 #include "jiancebaojiafrm.h"
 
-#include "platform/formhelpers.h"
-#include "platform/gridcolumn.h"
-#include "platform/priceedit.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "widgets/formhelpers.h"
+#include "sql/gridcolumn.h"
+#include "widgets/priceedit.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // The dialog "检测报价": corrects the fault, the handling opinion and the repair price of one
 // phone in the pick-up list. It says through confirmed() whether it was left with "确定".
 
-#include "platform/entrydialog.h"
+#include "widgets/entrydialog.h"
 
 class QLineEdit;
 class QPushButton;

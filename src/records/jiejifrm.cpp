@@ -2,15 +2,15 @@
 
 #include "daorufrm.h"
 #include "intakegrid.h"
-#include "recordnumber.h"
-#include "recordvalues.h"
-#include "app/programtitle.h"
-#include "app/session.h"
-#include "platform/formhelpers.h"
-#include "platform/imeimark.h"
-#include "platform/prompt.h"
-#include "platform/refreshingcombobox.h"
-#include "platform/sql.h"
+#include "records/store/recordnumber.h"
+#include "records/store/recordvalues.h"
+#include "base/programtitle.h"
+#include "core/session.h"
+#include "widgets/formhelpers.h"
+#include "widgets/imeimark.h"
+#include "widgets/prompt.h"
+#include "widgets/refreshingcombobox.h"
+#include "sql/sql.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "intakestore.h"
+#include "records/store/intakestore.h"
 
 class IntakeGrid;
 class QDateEdit;

@@ -1,10 +1,10 @@
 #include "stagewindow.h"
 
-#include "servicerecord.h"
-#include "platform/checklist.h"
-#include "platform/datagrid.h"
-#include "platform/formhelpers.h"
-#include "platform/prompt.h"
+#include "core/servicerecord.h"
+#include "grid/checklist.h"
+#include "grid/datagrid.h"
+#include "widgets/formhelpers.h"
+#include "widgets/prompt.h"
 
 #include <QComboBox>
 #include <QDateEdit>

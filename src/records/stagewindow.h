@@ -4,7 +4,7 @@
 // file through a hidden export grid.
 
 #include "checklistwindow.h"
-#include "app/gridexport.h"
+#include "grid/gridexport.h"
 
 class DataGrid;
 class QComboBox;

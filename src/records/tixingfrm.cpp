@@ -1,9 +1,9 @@
 #include "tixingfrm.h"
 
-#include "servicerecord.h"
-#include "app/generalerror.h"
-#include "platform/datagrid.h"
-#include "platform/sql.h"
+#include "core/servicerecord.h"
+#include "widgets/generalerror.h"
+#include "grid/datagrid.h"
+#include "sql/sql.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

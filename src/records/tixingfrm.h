@@ -4,7 +4,7 @@
 // box stands in its caption; every change of a box lists its tab again. The day counts and
 // "软件启动后自动显示" are kept in the settings file when the window closes.
 
-#include "reminderstore.h"
+#include "records/store/reminderstore.h"
 
 #include <QWidget>
 

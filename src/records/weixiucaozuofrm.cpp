@@ -1,15 +1,15 @@
 #include "weixiucaozuofrm.h"
 
-#include "servicerecord.h"
-#include "stagestore.h"
-#include "app/generalerror.h"
-#include "app/session.h"
-#include "platform/formhelpers.h"
-#include "platform/imeimark.h"
-#include "platform/priceedit.h"
-#include "platform/prompt.h"
-#include "platform/refreshingcombobox.h"
-#include "platform/sql.h"
+#include "core/servicerecord.h"
+#include "records/store/stagestore.h"
+#include "widgets/generalerror.h"
+#include "core/session.h"
+#include "widgets/formhelpers.h"
+#include "widgets/imeimark.h"
+#include "widgets/priceedit.h"
+#include "widgets/prompt.h"
+#include "widgets/refreshingcombobox.h"
+#include "sql/sql.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // The dialog "手机维修处理": records the outcome of one phone of the repair list, that is
 // repaired, exchanged for a new unit, or sent back unrepaired (退货处理, which wins).
 
-#include "platform/entrydialog.h"
+#include "widgets/entrydialog.h"
 #include <QHash>
 #include <QSqlRecord>
 

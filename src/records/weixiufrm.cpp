@@ -1,12 +1,12 @@
 #include "weixiufrm.h"
 
-#include "servicerecord.h"
+#include "core/servicerecord.h"
 #include "weixiucaozuofrm.h"
-#include "app/session.h"
-#include "platform/checklist.h"
-#include "platform/prompt.h"
-#include "platform/refreshingcombobox.h"
-#include "platform/sql.h"
+#include "core/session.h"
+#include "grid/checklist.h"
+#include "widgets/prompt.h"
+#include "widgets/refreshingcombobox.h"
+#include "sql/sql.h"
 
 #include <QAction>
 #include <QDateEdit>

@@ -1,12 +1,12 @@
 #include "xiangxijilufrm.h"
 
-#include "servicerecord.h"
-#include "app/generalerror.h"
-#include "app/session.h"
-#include "platform/datagrid.h"
-#include "platform/formhelpers.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "core/servicerecord.h"
+#include "widgets/generalerror.h"
+#include "core/session.h"
+#include "grid/datagrid.h"
+#include "widgets/formhelpers.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -4,8 +4,8 @@
 // double-click edits the repair remark, "删除记录" deletes a record (administrator only),
 // "返回上一流程" undoes a record's latest stage, and "EXCEL" saves the list to a file.
 
-#include "historystore.h"
-#include "app/gridexport.h"
+#include "records/store/historystore.h"
+#include "grid/gridexport.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
 #include "admin/backupcommands.h"
-#include "admin/backupstore.h"
-#include "app/mainfrm.h"
-#include "app/schema.h"
+#include "admin/store/backupstore.h"
+#include "shell/mainfrm.h"
+#include "core/schema.h"
 #include "fixture.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -384,7 +384,7 @@ private slots:
     {
         ProgramFixture fixture;
         const QString firstRelease =
-            QDir(qEnvironmentVariable("BRENVIK_SOURCE_DIR")).filePath(QStringLiteral("tests/app/data/release1.db"));
+            QDir(qEnvironmentVariable("BRENVIK_SOURCE_DIR")).filePath(QStringLiteral("tests/core/data/release1.db"));
         const QByteArray sourceBefore = hashOf(firstRelease);
         QVERIFY(!sourceBefore.isEmpty());
         QVERIFY(Schema::currentVersion() > 0);

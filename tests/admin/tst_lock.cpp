@@ -2,12 +2,12 @@
 #include "admin/guanyufrm.h"
 #include "admin/guaqi1.h"
 #include "admin/help.h"
-#include "admin/operatorstore.h"
-#include "app/mainfrm.h"
-#include "app/session.h"
+#include "admin/store/operatorstore.h"
+#include "shell/mainfrm.h"
+#include "core/session.h"
 #include "childwindows.h"
 #include "fixture.h"
-#include "platform/prompt.h"
+#include "widgets/prompt.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
-#include "admin/operatorstore.h"
+#include "admin/store/operatorstore.h"
 #include "admin/xiugaimimafrm.h"
-#include "app/session.h"
+#include "core/session.h"
 #include "fixture.h"
-#include "platform/prompt.h"
+#include "widgets/prompt.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,10 +1,10 @@
 #include "admin/dayinshezhifrm.h"
-#include "app/mainfrm.h"
-#include "app/settingsfile.h"
+#include "shell/mainfrm.h"
+#include "base/settingsfile.h"
 #include "childwindows.h"
 #include "fixture.h"
-#include "platform/gb18030.h"
-#include "platform/prompt.h"
+#include "base/gb18030.h"
+#include "widgets/prompt.h"
 
 #include <QAction>
 #include <QDir>

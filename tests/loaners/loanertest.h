@@ -2,8 +2,8 @@
 // Spare phones and loans for the loaner tests, and reading what a data grid lists.
 
 #include "fixture.h"
-#include "platform/datagrid.h"
-#include "platform/sql.h"
+#include "grid/datagrid.h"
+#include "sql/sql.h"
 
 #include <QDate>
 #include <QHeaderView>

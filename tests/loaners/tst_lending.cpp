@@ -5,7 +5,7 @@
 #include "loanertest.h"
 #include "../records/stagewindowtest.h"
 #include "loaners/lingyongfrm.h"
-#include "platform/prompt.h"
+#include "widgets/prompt.h"
 
 #include <QComboBox>
 #include <QDateEdit>

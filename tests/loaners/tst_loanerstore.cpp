@@ -3,7 +3,7 @@
 
 #include "fixture.h"
 #include "loanertest.h"
-#include "loaners/loanerstore.h"
+#include "loaners/store/loanerstore.h"
 
 #include <QSqlQuery>
 #include <QTest>

@@ -5,12 +5,12 @@
 #include "loanertest.h"
 #include "../records/stagephones.h"
 #include "../records/stagewindowtest.h"
-#include "app/mainfrm.h"
+#include "shell/mainfrm.h"
 #include "childwindows.h"
-#include "loaners/loanerstore.h"
+#include "loaners/store/loanerstore.h"
 #include "loaners/shoujifanhuanfrm.h"
-#include "platform/dateformat.h"
-#include "platform/prompt.h"
+#include "base/dateformat.h"
+#include "widgets/prompt.h"
 
 #include <QCheckBox>
 #include <QColor>

@@ -4,9 +4,9 @@
 #include "loanertest.h"
 #include "../records/stagewindowtest.h"
 #include "loaners/beiyongshoujifrm.h"
-#include "loaners/loanerstore.h"
-#include "platform/prompt.h"
-#include "platform/refreshingcombobox.h"
+#include "loaners/store/loanerstore.h"
+#include "widgets/prompt.h"
+#include "widgets/refreshingcombobox.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 
 #include "fixture.h"
 #include "pdfwords.h"
-#include "platform/prompt.h"
+#include "widgets/prompt.h"
 #include "print/packinglist.h"
 #include "print/packinglistpreview.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for driving the pick-up and repair windows in tests.
 
-#include "platform/checklist.h"
+#include "grid/checklist.h"
 
 #include <QApplication>
 #include <QDateEdit>

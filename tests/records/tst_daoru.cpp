@@ -1,7 +1,7 @@
 // The import dialog through its named controls, with prompts answered by the script.
 
 #include "fixture.h"
-#include "platform/prompt.h"
+#include "widgets/prompt.h"
 #include "records/daorufrm.h"
 
 #include <QLineEdit>

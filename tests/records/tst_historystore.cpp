@@ -3,8 +3,8 @@
 
 #include "fixture.h"
 #include "historyphones.h"
-#include "platform/sql.h"
-#include "records/historystore.h"
+#include "sql/sql.h"
+#include "records/store/historystore.h"
 
 #include <QSqlRecord>
 #include <QTest>

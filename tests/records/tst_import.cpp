@@ -1,10 +1,10 @@
 // The import of service records from a worksheet, through the store's operation.
 
 #include "fixture.h"
-#include "platform/dateformat.h"
-#include "platform/exporttable.h"
-#include "records/importstore.h"
-#include "records/recordnumber.h"
+#include "base/dateformat.h"
+#include "formats/exporttable.h"
+#include "records/store/importstore.h"
+#include "records/store/recordnumber.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "app/session.h"
+#include "core/session.h"
 #include "fixture.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
 #include "records/intakegrid.h"
-#include "records/intakestore.h"
-#include "records/recordvalues.h"
+#include "records/store/intakestore.h"
+#include "records/store/recordvalues.h"
 #include "records/jiejifrm.h"
-#include "records/recordnumber.h"
+#include "records/store/recordnumber.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,10 +3,10 @@
 #include "fixture.h"
 #include "stagephones.h"
 #include "stagewindowtest.h"
-#include "app/mainfrm.h"
-#include "app/session.h"
+#include "shell/mainfrm.h"
+#include "core/session.h"
 #include "childwindows.h"
-#include "platform/prompt.h"
+#include "widgets/prompt.h"
 #include "records/baojiafrm.h"
 #include "records/jiancebaojiafrm.h"
 

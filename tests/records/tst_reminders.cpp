@@ -3,11 +3,11 @@
 
 #include "fixture.h"
 #include "stagephones.h"
-#include "app/settingsfile.h"
-#include "platform/datagrid.h"
-#include "platform/prompt.h"
-#include "platform/sql.h"
-#include "records/reminderstore.h"
+#include "base/settingsfile.h"
+#include "grid/datagrid.h"
+#include "widgets/prompt.h"
+#include "sql/sql.h"
+#include "records/store/reminderstore.h"
 #include "records/tixingfrm.h"
 
 #include <QCheckBox>

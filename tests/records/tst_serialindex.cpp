@@ -3,12 +3,12 @@
 // whose records were there before the index.
 
 #include "fixture.h"
-#include "app/dm1frm.h"
-#include "app/schema.h"
-#include "platform/sql.h"
-#include "records/historystore.h"
-#include "records/importstore.h"
-#include "records/intakestore.h"
+#include "core/dm1frm.h"
+#include "core/schema.h"
+#include "sql/sql.h"
+#include "records/store/historystore.h"
+#include "records/store/importstore.h"
+#include "records/store/intakestore.h"
 
 #include <QDir>
 #include <QFile>
@@ -139,7 +139,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("database.db"));
-        QVERIFY(QFile::copy(qEnvironmentVariable("BRENVIK_SOURCE_DIR") + QStringLiteral("/tests/app/data/release1.db"),
+        QVERIFY(QFile::copy(qEnvironmentVariable("BRENVIK_SOURCE_DIR") + QStringLiteral("/tests/core/data/release1.db"),
                             path));
         QFile(path).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         {

@@ -2,12 +2,12 @@
 // the drop-downs it allows, and list cells found by the field they show.
 
 #include "fixture.h"
-#include "platform/checklist.h"
-#include "records/historystore.h"
-#include "records/recordvalues.h"
-#include "records/reminderstore.h"
-#include "records/servicerecord.h"
-#include "records/stagestore.h"
+#include "grid/checklist.h"
+#include "records/store/historystore.h"
+#include "records/store/recordvalues.h"
+#include "records/store/reminderstore.h"
+#include "core/servicerecord.h"
+#include "records/store/stagestore.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

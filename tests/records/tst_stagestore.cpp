@@ -2,8 +2,8 @@
 
 #include "fixture.h"
 #include "stagephones.h"
-#include "platform/sql.h"
-#include "records/stagestore.h"
+#include "sql/sql.h"
+#include "records/store/stagestore.h"
 
 #include <QTest>
 

@@ -3,9 +3,9 @@
 
 #include "fixture.h"
 #include "historyphones.h"
-#include "app/session.h"
-#include "platform/datagrid.h"
-#include "platform/prompt.h"
+#include "core/session.h"
+#include "grid/datagrid.h"
+#include "widgets/prompt.h"
 #include "records/xiangxijilufrm.h"
 
 #include <QAction>

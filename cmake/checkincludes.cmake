@@ -1,0 +1,23 @@
+# Fails when one of SOURCES includes a project header outside its own folder and ALLOWED,
+# so that a library meant to run without windows never reaches for a widget.
+# Called by brenvik_library() with -DSOURCES=a;b -DALLOWED=base;sql -DSTAMP=file.
+foreach(source ${SOURCES})
+  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    if(NOT header MATCHES "/")
+      continue()
+    endif()
+    set(permitted FALSE)
+    foreach(folder ${ALLOWED})
+      string(FIND "${header}" "${folder}/" at)
+      if(at EQUAL 0)
+        set(permitted TRUE)
+      endif()
+    endforeach()
+    if(NOT permitted)
+      message(FATAL_ERROR "${source} includes \"${header}\"; this library may use only: ${ALLOWED}")
+    endif()
+  endforeach()
+endforeach()
+file(TOUCH ${STAMP})

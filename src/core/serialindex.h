@@ -1,0 +1,26 @@
+#pragma once
+// The serial index 串码索引: SQLite's FTS5 with the trigram tokenizer over 串码 and 新串码
+// of 流水记录 (created in core/schema.cpp), so that a part of a serial of three or more
+// characters is found without reading every record.
+//
+// Triggers keep it current in the transaction of every insert, update and delete. A trigger
+// costs one index write per record, SQLite writes an FTS5 index out at the end of every
+// statement, and any insert trigger makes SQLite copy every page an insert changes into a
+// statement journal; so a writer that inserts many records inserts them through bulkInsert:
+// the insert trigger is set aside meanwhile and one statement indexes them all afterwards.
+//
+//     Sql::Transaction transaction;
+//     SerialIndex::bulkInsert([&] { for (...) insert.exec(...); });
+//     transaction.commit();
+
+#include <functional>
+
+namespace SerialIndex {
+
+// Runs `insertRecords`, which inserts into 流水记录 inside the caller's transaction, then
+// indexes every record it inserted. Throws SqlError; an exception of `insertRecords`
+// passes through, and the caller's transaction is to be rolled back then. Only
+// `insertRecords` may write to 流水记录 meanwhile: no trigger follows its writes.
+void bulkInsert(const std::function<void()> &insertRecords);
+
+} // namespace SerialIndex

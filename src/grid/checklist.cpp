@@ -1,0 +1,293 @@
+#include "checklist.h"
+
+#include "sql/rowstore.h"
+#include "sql/sql.h"
+#include "widgets/programstyle.h"
+
+#include <QAbstractTableModel>
+#include <QBitArray>
+#include <QHash>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+// The rows of the list: every field of every row, the ticks, and the cells changed in
+// memory.
+class CheckListModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setColumns(const QList<GridColumn> &columns)
+    {
+        beginResetModel();
+        m_columns = columns;
+        m_changes.clear();
+        mapColumns();
+        endResetModel();
+    }
+
+    void load(const QString &statement, const QVariantList &values)
+    {
+        RowStore rows;
+        rows.read(statement, values);
+        beginResetModel();
+        m_rows = std::move(rows);
+        m_ticks = QBitArray(m_rows.rowCount());
+        m_changes.clear();
+        mapColumns();
+        endResetModel();
+    }
+
+    void clear()
+    {
+        beginResetModel();
+        m_rows.reset();
+        m_ticks = QBitArray();
+        m_changes.clear();
+        mapColumns();
+        endResetModel();
+    }
+
+    bool isTicked(int row) const { return row >= 0 && row < m_rows.rowCount() && m_ticks.testBit(row); }
+
+    void setTicked(int row, bool ticked)
+    {
+        if (row < 0 || row >= m_rows.rowCount() || m_ticks.testBit(row) == ticked)
+            return;
+        m_ticks.setBit(row, ticked);
+        const QModelIndex caption = index(row, 0);
+        emit dataChanged(caption, caption, {Qt::CheckStateRole});
+    }
+
+    void tickEvery(bool ticked)
+    {
+        if (m_rows.rowCount() == 0)
+            return;
+        m_ticks.fill(ticked);
+        emit dataChanged(index(0, 0), index(m_rows.rowCount() - 1, 0), {Qt::CheckStateRole});
+    }
+
+    QString cell(int row, int column) const
+    {
+        if (row < 0 || row >= m_rows.rowCount() || column < 0 || column >= m_columns.size())
+            return QString();
+        const auto changed = m_changes.constFind(key(row, column));
+        if (changed != m_changes.constEnd())
+            return *changed;
+        const int position = m_columnField.at(column);
+        return position >= 0 ? m_columns.at(column).text(m_rows.value(row, position)) : QString();
+    }
+
+    void setCell(int row, int column, const QString &text)
+    {
+        if (row < 0 || row >= m_rows.rowCount() || column < 0 || column >= m_columns.size())
+            return;
+        m_changes.insert(key(row, column), text);
+        const QModelIndex changed = index(row, column);
+        emit dataChanged(changed, changed, {Qt::DisplayRole});
+    }
+
+    QVariant value(int row, const QString &field) const
+    {
+        return m_rows.value(row, m_rows.fieldIndex(field));
+    }
+
+    int columnOf(const QString &field) const
+    {
+        for (int column = 0; column < m_columns.size(); ++column) {
+            if (m_columns.at(column).field == field)
+                return column;
+        }
+        return -1;
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_rows.rowCount();
+    }
+
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_columns.size());
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return QVariant();
+        switch (role) {
+        case Qt::DisplayRole:
+            return cell(index.row(), index.column());
+        case Qt::CheckStateRole:
+            if (index.column() != 0)
+                return QVariant();
+            return isTicked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        case Qt::TextAlignmentRole:
+            return int(m_columns.at(index.column()).alignment);
+        case Qt::BackgroundRole:
+            return rowBackground(index.row());
+        default:
+            return QVariant();
+        }
+    }
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole)
+            return false;
+        setTicked(index.row(), value.toInt() == Qt::Checked);
+        return true;
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
+            return m_columns.at(section).caption();
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        return index.column() == 0 ? flags | Qt::ItemIsUserCheckable : flags;
+    }
+
+private:
+    static quint64 key(int row, int column) { return (quint64(row) << 32) | quint32(column); }
+
+    QVariant rowBackground(int row) const
+    {
+        for (int column = 0; column < m_columns.size(); ++column) {
+            if (m_columns.at(column).marksRow && !cell(row, column).isEmpty())
+                return ProgramStyle::attentionBackground();
+        }
+        return QVariant();
+    }
+
+    void mapColumns()
+    {
+        m_columnField.clear();
+        for (const GridColumn &column : std::as_const(m_columns))
+            m_columnField << m_rows.fieldIndex(column.field);
+    }
+
+    QList<GridColumn> m_columns;
+    RowStore m_rows;
+    QBitArray m_ticks;
+    QHash<quint64, QString> m_changes;  // by row and column
+    QList<int> m_columnField;           // per column: the field's position, or -1
+};
+
+CheckList::CheckList(QWidget *parent) : QTableView(parent), m_model(new CheckListModel(this))
+{
+    setModel(m_model);
+    setShowGrid(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    // Tab leaves the list, as it leaves any other control, instead of walking its cells.
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The last column takes the room the others leave; a column is fitted to the rows in
+    // sight and a few more, never to a whole long list.
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setResizeContentsPrecision(100);
+}
+
+// A column whose texts are cut grows to show them, up to a limit; it never shrinks, so a
+// column the clerk widened stays wide.
+void CheckList::fitColumns()
+{
+    if (!isVisible())
+        return;
+    constexpr int widest = 300;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const int wanted = qMin(sizeHintForColumn(column), widest);
+        if (wanted > columnWidth(column))
+            setColumnWidth(column, wanted);
+    }
+}
+
+void CheckList::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    fitColumns();
+}
+
+void CheckList::setColumns(const QList<GridColumn> &columns)
+{
+    m_model->setColumns(columns);
+    for (int column = 0; column < columns.size(); ++column)
+        horizontalHeader()->resizeSection(column, columns.at(column).width);
+}
+
+void CheckList::load(const QString &statement, const QVariantList &values)
+{
+    try {
+        m_model->load(statement, values);
+    } catch (const SqlError &) {
+        m_model->clear();
+        throw;
+    }
+    fitColumns();
+}
+
+int CheckList::rowCount() const { return m_model->rowCount(); }
+
+bool CheckList::isTicked(int row) const { return m_model->isTicked(row); }
+
+void CheckList::setTicked(int row, bool ticked) { m_model->setTicked(row, ticked); }
+
+void CheckList::tickAll() { m_model->tickEvery(true); }
+
+void CheckList::tickNone() { m_model->tickEvery(false); }
+
+QList<int> CheckList::tickedRows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->isTicked(row))
+            rows << row;
+    }
+    return rows;
+}
+
+int CheckList::columnOf(const QString &field) const { return m_model->columnOf(field); }
+
+QString CheckList::cell(int row, int column) const { return m_model->cell(row, column); }
+
+QString CheckList::cell(int row, const QString &field) const { return cell(row, columnOf(field)); }
+
+void CheckList::setCell(int row, int column, const QString &text)
+{
+    m_model->setCell(row, column, text);
+    fitColumns();
+}
+
+void CheckList::setCell(int row, const QString &field, const QString &text)
+{
+    setCell(row, columnOf(field), text);
+}
+
+QVariant CheckList::value(int row, const QString &field) const
+{
+    return m_model->value(row, field);
+}
+
+int CheckList::selectedRow() const
+{
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void CheckList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit rowDoubleClicked(selectedRow());
+}

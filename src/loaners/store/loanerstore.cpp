@@ -1,0 +1,217 @@
+#include "loanerstore.h"
+
+#include "sql/sql.h"
+
+namespace LoanerStore {
+namespace {
+
+const QString stockFields = QStringLiteral("串码, 品牌, 型号, 颜色, 配件, 领用, 顾客姓名, 领用日期");
+const QString loanFields = QStringLiteral(
+    "序号, 顾客, 故障机串码, 故障机型号, 说明, 领用日期, 备用机串码, 备用机品牌, 备用机型号, 备用机颜色,"
+    " 备用机配件, 已返还, 返还日期, 返还说明");
+// The lists also show, for an open loan, when the customer's own phone went back to them:
+// the return date of its service record, if that return came on or after the loan date (an
+// earlier one is a repair before this loan). A spare phone still out then is overdue. Read
+// through the returned phones' index (流水记录_已返回串码).
+const QString listFields = loanFields + QStringLiteral(
+    ", case when 已返还 = 0 and 故障机串码 <> '' then (select max(r.返回日期) from 流水记录 r"
+    " where r.串码 = 领用记录.故障机串码 and r.已返回 = 1 and r.返回日期 >= 领用记录.领用日期) end as 原机已返回");
+const QString loanOrder = QStringLiteral("领用日期");
+
+// A search text this long or longer may be looked up in the serial index of the loans; a
+// shorter one has no three-character piece to look up.
+constexpr int indexedLength = 3;
+// Up to this many loans found, the serial index is the quicker way.
+constexpr int fewLoans = 2000;
+
+// The text as one phrase of the index's query language.
+QString indexPhrase(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// An empty box is stored as the empty text, never as a missing value.
+QVariant textValue(const QString &text) { return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text); }
+
+QString stockStatement(const QString &condition)
+{
+    return QStringLiteral("select %1 from 备用机库%2").arg(stockFields, condition);
+}
+
+QStringList distinctValues(const char *column)
+{
+    QSqlQuery query = Sql::exec(QStringLiteral("select distinct \"%1\" from 备用机库 where \"%1\" <> '' order by 1")
+                                    .arg(QString::fromUtf8(column)));
+    QStringList values;
+    while (query.next())
+        values << query.value(0).toString();
+    return values;
+}
+
+QString phoneColumn(PhoneField field)
+{
+    switch (field) {
+    case PhoneField::Brand:
+        return QStringLiteral("品牌");
+    case PhoneField::Model:
+        return QStringLiteral("型号");
+    case PhoneField::Colour:
+        return QStringLiteral("颜色");
+    case PhoneField::Accessories:
+        break;
+    }
+    return QStringLiteral("配件");
+}
+
+} // namespace
+
+QStringList stockSearchFields()
+{
+    return {QStringLiteral("串码"), QStringLiteral("品牌"), QStringLiteral("型号"),
+            QStringLiteral("颜色"), QStringLiteral("配件"), QStringLiteral("顾客姓名")};
+}
+
+ListQuery stock() { return {stockStatement(QString()), {}, {}}; }
+
+std::optional<ListQuery> searchStock(const QString &field, const QString &text)
+{
+    if (!stockSearchFields().contains(field))
+        return std::nullopt;
+    return ListQuery{stockStatement(QStringLiteral(" where \"%1\" like ? escape '\\'").arg(field)),
+                     {Sql::containsPattern(text)}, {}};
+}
+
+ListQuery noStock() { return {stockStatement(QStringLiteral(" where 0 = 1")), {}, {}}; }
+
+QStringList brands() { return distinctValues("品牌"); }
+QStringList models() { return distinctValues("型号"); }
+QStringList colours() { return distinctValues("颜色"); }
+QStringList accessories() { return distinctValues("配件"); }
+
+std::optional<SparePhone> phone(const QString &serial)
+{
+    QSqlQuery query = Sql::exec(QStringLiteral("select 串码, 品牌, 型号, 颜色, 配件, 领用 from 备用机库 where 串码 = ?"),
+                                {textValue(serial)});
+    if (!query.next())
+        return std::nullopt;
+    return SparePhone{Sql::text(query.value(0)), Sql::text(query.value(1)), Sql::text(query.value(2)),
+                      Sql::text(query.value(3)), Sql::text(query.value(4)), Sql::yesNo(query.value(5))};
+}
+
+bool serialExists(const QString &serial)
+{
+    return Sql::scalar(QStringLiteral("select 1 from 备用机库 where 串码 = ?"), {textValue(serial)}).isValid();
+}
+
+void addPhone(const SparePhone &phone)
+{
+    Sql::Transaction transaction;
+    Sql::exec(QStringLiteral("insert into 备用机库(串码, 品牌, 型号, 颜色, 配件) values (?, ?, ?, ?, ?)"),
+              {textValue(phone.serial), textValue(phone.brand), textValue(phone.model), textValue(phone.colour),
+               textValue(phone.accessories)});
+    transaction.commit();
+}
+
+void deletePhone(const QString &serial)
+{
+    Sql::exec(QStringLiteral("delete from 备用机库 where 串码 = ?"), {textValue(serial)});
+}
+
+ListQuery freePhones(PhoneField field, const QString &text)
+{
+    return {QStringLiteral("select 串码, 品牌, 型号, 颜色 from 备用机库 where \"%1\" like ? escape '\\' and 领用 = 0")
+                .arg(phoneColumn(field)),
+            {Sql::containsPattern(text)}, {}};
+}
+
+void lend(const Loan &loan)
+{
+    Sql::Transaction transaction;
+    Sql::exec(QStringLiteral("insert into 领用记录(顾客, 故障机串码, 故障机型号, 说明, 领用日期, 备用机串码, 备用机品牌,"
+                             " 备用机型号, 备用机颜色, 备用机配件) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+              {textValue(loan.customer), textValue(loan.faultySerial), textValue(loan.faultyModel),
+               textValue(loan.remark), Sql::dateValue(loan.date), textValue(loan.phone.serial),
+               textValue(loan.phone.brand), textValue(loan.phone.model), textValue(loan.phone.colour),
+               textValue(loan.phone.accessories)});
+    // Only a phone still free: the look-up may be older than a loan or a deletion since.
+    const QSqlQuery update = Sql::exec(
+        QStringLiteral("update 备用机库 set 领用 = 1, 顾客姓名 = ?, 领用日期 = ? where 串码 = ? and 领用 = 0"),
+        {textValue(loan.customer), Sql::dateValue(loan.date), textValue(loan.phone.serial)});
+    if (update.numRowsAffected() != 1) {
+        throw Refusal(serialExists(loan.phone.serial) ? QStringLiteral("此串码的手机已经领用！")
+                                                      : QStringLiteral("此串码不存在！"));
+    }
+    transaction.commit();
+}
+
+ListQuery loans(LoanState state, const std::optional<std::pair<QDate, QDate>> &dates)
+{
+    QStringList conditions;
+    QVariantList values;
+    if (state != LoanState::All) {
+        conditions << QStringLiteral("已返还 = ?");
+        values << Sql::yesNoValue(state == LoanState::Returned);
+    }
+    if (dates) {
+        conditions << QStringLiteral("领用日期 between ? and ?");
+        values += Sql::between(dates->first, dates->second);
+    }
+    const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    return {QStringLiteral("select %1 from 领用记录%2").arg(listFields, where), values, loanOrder};
+}
+
+ListQuery loansBySerial(const QString &text)
+{
+    const QString pattern = Sql::containsPattern(text);
+    const QString serialMatches = QStringLiteral("备用机串码 like ? escape '\\'");
+    // SQLite only: 领用记录_串码索引 is the FTS5 trigram index over 备用机串码 (core/schema.cpp).
+    // It finds the loans holding the text's three-character pieces in that order, and the
+    // LIKE then keeps exactly those a plain substring test keeps. The serials of one make
+    // of phone share their first eight digits, and the index hands out such a piece for
+    // most loans more slowly than a pass over every serial; a first look at the index
+    // decides which way is quicker.
+    if (text.toUcs4().size() >= indexedLength) {
+        QSqlQuery found = Sql::exec(QStringLiteral("select rowid from 领用记录_串码索引 where 领用记录_串码索引 match ?"
+                                                   " limit ?"),
+                                    {indexPhrase(text), fewLoans});
+        QVariantList ids;
+        while (found.next())
+            ids << found.value(0);
+        // The loans found are named one by one, so that the list, its footer and its sort
+        // read them without asking the index again.
+        if (ids.size() < fewLoans) {
+            if (ids.isEmpty())
+                return {QStringLiteral("select %1 from 领用记录 where 0 = 1").arg(listFields), {}, loanOrder};
+            QStringList marks(ids.size(), QStringLiteral("?"));
+            return {QStringLiteral("select %1 from 领用记录 where 序号 in (%2) and %3")
+                        .arg(listFields, marks.join(QLatin1Char(',')), serialMatches),
+                    ids << pattern, loanOrder};
+        }
+    }
+    return {QStringLiteral("select %1 from 领用记录 where %2").arg(listFields, serialMatches), {pattern}, loanOrder};
+}
+
+QSqlRecord loan(qint64 id)
+{
+    QSqlQuery query = Sql::exec(QStringLiteral("select %1 from 领用记录 where 序号 = ?").arg(loanFields), {id});
+    return query.next() ? query.record() : QSqlRecord();
+}
+
+void returnLoan(qint64 id, const QDate &date, const QString &remark)
+{
+    Sql::Transaction transaction;
+    const QString serial = Sql::text(Sql::scalar(QStringLiteral("select 备用机串码 from 领用记录 where 序号 = ?"), {id}));
+    // Only an open loan: closing one twice could free a phone that is out on a later loan.
+    const QSqlQuery close = Sql::exec(
+        QStringLiteral("update 领用记录 set 已返还 = 1, 返还日期 = ?, 返还说明 = ? where 序号 = ? and 已返还 = 0"),
+        {Sql::dateValue(date), textValue(remark), id});
+    if (close.numRowsAffected() != 1)
+        throw Refusal(QStringLiteral("该条记录中使用的备用手机已经返还完毕！"));
+    Sql::exec(QStringLiteral("update 备用机库 set 领用 = 0, 顾客姓名 = null, 领用日期 = null where 串码 = ?"),
+              {textValue(serial)});
+    transaction.commit();
+}
+
+} // namespace LoanerStore

@@ -1,0 +1,211 @@
+#include "importstore.h"
+
+#include "recordnumber.h"
+#include "core/serialindex.h"
+#include "base/dateformat.h"
+#include "sql/sql.h"
+#include "formats/xlsreader.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+#include <QVector>
+
+namespace ImportStore {
+namespace {
+
+// The worksheet columns an import reads, in the order of `headingNames`.
+enum Column {
+    Model, Serial, Colour, Accessories, Price, Fault, Handling, Request, Remark,
+    Customer, Phone, IntakeDate, ArrivalDate, ColumnCount
+};
+
+const char *const headingNames[ColumnCount] = {
+    "型号", "串码", "颜色", "配件", "价格", "故障现象", "处理意见",
+    "客户要求", "接机备注", "顾客名称", "电话", "接机日期", "客户发货日期",
+};
+
+const char insertStatement[] =
+    "insert into 流水记录(编号, 编号1, 型号, 串码, 颜色, 配件, 价格, 故障现象, 处理意见, 客户要求,"
+    " 接机备注, 顾客名称, 电话, 接机日期, 客户发货日期, 接机经手人,"
+    " 退货, 已检测, 已返回, 已维修, 已换机, 新价格, 维修价格)"
+    " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0)";
+
+// Where each heading stands in the sheet. Throws a Refusal naming every missing heading.
+QVector<int> columnPositions(const QStringList &sheetHeadings)
+{
+    QStringList trimmed;
+    for (const QString &heading : sheetHeadings)
+        trimmed << heading.trimmed();
+    QVector<int> positions;
+    QStringList missing;
+    for (const char *name : headingNames) {
+        const QString heading = QString::fromUtf8(name);
+        positions << int(trimmed.indexOf(heading));
+        if (positions.last() < 0)
+            missing << QStringLiteral("“%1”").arg(heading);
+    }
+    if (!missing.isEmpty())
+        throw Refusal(QStringLiteral("工作表的第一行缺少列%1，无法导入。").arg(missing.join(QStringLiteral("、"))));
+    return positions;
+}
+
+// A cell's value as read: dates in the program's date format, texts untrimmed, a blank cell
+// an empty text, as the intake stores an empty box (a null would drop the phone from
+// every search of that column).
+QString cellText(const QVariant &cell)
+{
+    switch (cell.metaType().id()) {
+    case QMetaType::QDate:
+        return DateFormat::text(cell.toDate());
+    case QMetaType::QDateTime:
+        return DateFormat::text(cell.toDateTime().date()) + QLatin1Char(' ')
+               + cell.toDateTime().time().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::QTime:
+        return cell.toTime().toString(QStringLiteral("HH:mm:ss"));
+    default:
+        return Sql::textValue(cell.toString()).toString();
+    }
+}
+
+// A date typed as text: in the program's date format or as year, month and day.
+QDate dateFromText(const QString &text)
+{
+    const QDate local = QLocale().toDate(text, DateFormat::pattern());
+    if (local.isValid())
+        return local;
+    for (const char *format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
+        const QDate date = QDate::fromString(text, QLatin1String(format));
+        if (date.isValid())
+            return date;
+    }
+    return {};
+}
+
+// An intake or arrival date: today when blank. Throws a Refusal when it is no date.
+QVariant dateValue(const QVariant &cell, const QString &what, const QDate &today)
+{
+    const QString text = cellText(cell).trimmed();
+    QDate date;
+    if (text.isEmpty())
+        date = today;
+    else if (cell.metaType().id() == QMetaType::QDate)
+        date = cell.toDate();
+    else if (cell.metaType().id() == QMetaType::QDateTime)
+        date = cell.toDateTime().date();
+    else if (cell.metaType().id() == QMetaType::QString)
+        date = dateFromText(text);
+    if (!date.isValid())
+        throw Refusal(QStringLiteral("%1“%2”不是有效的日期").arg(what, text));
+    return Sql::dateValue(date);
+}
+
+QVariantList insertValues(const QVariantList &row, const QVector<int> &columns,
+                          const QString &record, const QString &batch,
+                          const QString &operatorNumber, const QDate &today)
+{
+    const auto cell = [&](Column column) { return row.at(columns.at(column)); };
+    const auto text = [&](Column column) { return cellText(cell(column)); };
+    return {record, batch,
+            text(Model), text(Serial), text(Colour), text(Accessories),
+            Sql::userNumberOrZero(text(Price), QStringLiteral("价格")),
+            text(Fault), text(Handling), text(Request), text(Remark),
+            text(Customer), text(Phone),
+            dateValue(cell(IntakeDate), QStringLiteral("接机日期"), today),
+            dateValue(cell(ArrivalDate), QStringLiteral("客户发货日期"), today),
+            operatorNumber};
+}
+
+// Why data row `index` of the sheet stopped the import.
+QString failedRow(int index, const Failure &failure)
+{
+    // The heading is the sheet's row 1, so data row 0 is row 2.
+    return QStringLiteral("工作表第%1行无法导入：%2。\n本次导入已全部撤销，没有导入任何记录。")
+        .arg(index + 2)
+        .arg(failure.message());
+}
+
+// Inserts the rows that name a model; returns how many. A failing row throws a Failure
+// naming its row number in the sheet.
+int insertRows(const XlsReader &reader, const QVector<int> &columns, const QString &operatorNumber)
+{
+    Sql::Prepared insert(QString::fromUtf8(insertStatement));
+    const QString batch = RecordNumber::nextBatch();
+    const QDate today = QDate::currentDate();
+    QString record;
+    int imported = 0;
+    for (int index = 0; index < reader.rowCount(); ++index) {
+        const QVariantList row = reader.row(index);
+        if (cellText(row.at(columns.at(Model))).trimmed().isEmpty())
+            continue;
+        try {
+            // Each number follows the one just inserted, as a fresh maximum would.
+            record = record.isEmpty() ? RecordNumber::nextRecord() : RecordNumber::after(record);
+            insert.exec(insertValues(row, columns, record, batch, operatorNumber, today));
+        } catch (const SqlError &error) {
+            // A database that cannot serve (busy, full, read-only) is no fault of the row.
+            if (error.kind() == SqlError::Kind::Database)
+                throw SqlError(error.message() + QStringLiteral("\n本次导入已全部撤销，没有导入任何记录。"), error.kind());
+            throw SqlError(failedRow(index, error));
+        } catch (const Refusal &refusal) {
+            throw Refusal(failedRow(index, refusal));
+        }
+        ++imported;
+    }
+    return imported;
+}
+
+// The rows to be imported whose serial has a wrong check digit, numbered as in the sheet.
+QList<Imei::WrongSerial> wrongSerials(const XlsReader &reader, const QVector<int> &columns)
+{
+    QList<Imei::WrongSerial> wrong;
+    for (int index = 0; index < reader.rowCount(); ++index) {
+        const QVariantList row = reader.row(index);
+        if (cellText(row.at(columns.at(Model))).trimmed().isEmpty())
+            continue;
+        const QString serial = cellText(row.at(columns.at(Serial)));
+        if (const auto expected = Imei::wrongCheckDigit(serial))
+            wrong << Imei::WrongSerial{QStringLiteral("工作表第%1行：").arg(index + 2), serial, *expected};
+    }
+    return wrong;
+}
+
+} // namespace
+
+QStringList headings()
+{
+    QStringList names;
+    for (const char *name : headingNames)
+        names << QString::fromUtf8(name);
+    return names;
+}
+
+Result importRecords(const QString &path, const QString &sheet, const QString &operatorNumber,
+                     const ConfirmSerials &confirmSerials)
+{
+    XlsReader reader;
+    Result result;
+    if (!reader.open(path, sheet, &result.error))
+        return result;
+    try {
+        const QVector<int> columns = columnPositions(reader.headings());
+        if (confirmSerials) {
+            const QList<Imei::WrongSerial> wrong = wrongSerials(reader, columns);
+            if (!wrong.isEmpty() && !confirmSerials(wrong)) {
+                result.declined = true;
+                return result;
+            }
+        }
+        Sql::Transaction transaction;
+        SerialIndex::bulkInsert([&] { result.imported = insertRows(reader, columns, operatorNumber); });
+        transaction.commit();
+        result.ok = true;
+    } catch (const Failure &error) {
+        result.imported = 0;
+        result.error = error.message();
+    }
+    return result;
+}
+
+} // namespace ImportStore

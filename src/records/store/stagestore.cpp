@@ -1,0 +1,273 @@
+#include "stagestore.h"
+
+#include "recordvalues.h"
+
+#include "sql/sql.h"
+
+#include <QSet>
+
+namespace StageStore {
+namespace {
+
+// The fields each list shows and the condition of its stage. The schema keeps a partial
+// index per stage with these very columns and condition (流水记录_待领机, 流水记录_待维修,
+// 流水记录_待返回), so a list or a search is read from the index alone; change them together.
+const QString pickUpFields = QStringLiteral(
+    "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 维修价格, 客户要求,"
+    " 客户发货日期");
+const QString repairFields = QStringLiteral(
+    "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 检测日期, 维修价格, 维修工程师,"
+    " 检测备注, 客户要求, 客户发货日期, 处理意见, 接机日期, 接机备注");
+
+const QString returnFields = QStringLiteral(
+    "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 客户要求, 客户发货日期,"
+    " 接机日期, 接机备注, 检测日期, 维修日期, 维修价格, 维修工程师, 维修备注, 已换机, 新串码, 新型号,"
+    " 新颜色, 新配件, 新价格");
+
+// The return list also shows the spare phone lent on an open loan against the phone, which
+// the customer gives back when the phone goes home. A loan names the customer's phone by the
+// serial it came in with (串码), never by an exchange's new unit, which the customer has not
+// had yet. The open loans' serials (领用记录_未返还故障机) are read once into a set that every
+// phone of the list is looked up in; only a phone found there is looked up again for its
+// spare phone. That costs the list less than half of what a look-up of the spare phone for
+// every phone would.
+const QString returnListFields = returnFields + QStringLiteral(
+    ", case when 串码 <> '' and 串码 in (select 故障机串码 from 领用记录 where 已返还 = 0)"
+    " then (select min(l.备用机串码) from 领用记录 l where l.故障机串码 = 流水记录.串码 and l.已返还 = 0)"
+    " end as 借用备用机");
+
+const QString pickUpCondition = QStringLiteral("退货 = 0 and 已检测 = 0");
+const QString repairCondition = QStringLiteral("退货 = 0 and 已检测 = 1 and 已返回 = 0 and 已维修 = 0");
+const QString returnCondition = QStringLiteral("已维修 = 1 and 已返回 = 0");
+
+// The columns of 临时 a batch fills; the export grid shows the others empty.
+const QString scratchFields = QStringLiteral(
+    "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 客户要求, 客户发货日期,"
+    " 维修工程师, 检测备注, 检测日期, 维修价格, 接机日期, 接机备注, 维修备注, 维修日期");
+
+// The columns of 装箱单 a return fills, and the fields of 流水记录 they are copied from.
+const QString packingListFields = QStringLiteral(
+    "串码, 型号, 配件, 颜色, 顾客名称, 客户要求, 客户发货日期, 处理意见, 维修工程师, 新串码");
+
+// A stage's list: the fields of 流水记录 it shows, what its statement selects (the fields and
+// any mark of the list's own), and the condition of the stage.
+struct StageList {
+    const QString &fields;
+    const QString &selected;
+    const QString &condition;
+};
+
+StageList listOf(Stage stage)
+{
+    switch (stage) {
+    case Stage::Repair:
+        return {repairFields, repairFields, repairCondition};
+    case Stage::Return:
+        return {returnFields, returnListFields, returnCondition};
+    case Stage::PickUp:
+        break;
+    }
+    return {pickUpFields, pickUpFields, pickUpCondition};
+}
+
+QString listStatement(Stage stage, const QString &extraCondition)
+{
+    const StageList list = listOf(stage);
+    return QStringLiteral("select %1 from 流水记录 where %2%3 order by 接机日期, 编号")
+        .arg(list.selected, list.condition, extraCondition);
+}
+
+// The end of a batch save: the caller's step, then the commit if the step agreed.
+bool commitAfter(Sql::Transaction &transaction, const BeforeCommit &beforeCommit)
+{
+    if (beforeCommit && !beforeCommit())
+        return false;
+    transaction.commit();
+    return true;
+}
+
+QString handledAlready(const QString &number)
+{
+    return QStringLiteral("单据编号%1的手机已经处理过，请刷新显示全部数据后再操作！").arg(number);
+}
+
+// Copies a record as it now stands into 临时, with the given fields.
+void copyToScratch(const QString &fields, const QString &number)
+{
+    Sql::exec(QStringLiteral("insert into 临时(%1) select %1 from 流水记录 where 编号 = ?").arg(fields),
+              {number});
+}
+
+QString priceWhat(const QString &number)
+{
+    return QStringLiteral("单据编号%1的维修价格").arg(number);
+}
+
+} // namespace
+
+QStringList listFields(Stage stage) { return listOf(stage).fields.split(QStringLiteral(", ")); }
+
+QStringList searchFields(Stage stage)
+{
+    QStringList fields{QStringLiteral("顾客名称"), QStringLiteral("电话"), QStringLiteral("串码"),
+                       QStringLiteral("型号"), QStringLiteral("配件")};
+    if (stage == Stage::Repair)
+        fields << QStringLiteral("处理意见");
+    return fields;
+}
+
+ListQuery waiting(Stage stage) { return {listStatement(stage, QString()), {}}; }
+
+std::optional<ListQuery> search(Stage stage, const QString &field, const QString &text)
+{
+    if (!searchFields(stage).contains(field))
+        return std::nullopt;
+    return ListQuery{listStatement(stage, QStringLiteral(" and \"%1\" like ? escape '\\'").arg(field)),
+                     {Sql::containsPattern(text)}};
+}
+
+ListQuery none(Stage stage) { return {listStatement(stage, QStringLiteral(" and 0")), {}}; }
+
+ListQuery ofCustomer(Stage stage, const QString &customer)
+{
+    return {listStatement(stage, QStringLiteral(" and 顾客名称 = ?")), {customer}};
+}
+
+ListQuery arrivedBetween(Stage stage, const QDate &from, const QDate &to)
+{
+    return {listStatement(stage, QStringLiteral(" and 客户发货日期 between ? and ?")), Sql::between(from, to)};
+}
+
+QStringList technicians() { return RecordValues::distinct(QStringLiteral("维修工程师")); }
+QStringList repairRemarks() { return RecordValues::distinct(QStringLiteral("维修备注")); }
+QStringList models() { return RecordValues::distinct(QStringLiteral("型号")); }
+QStringList accessories() { return RecordValues::distinct(QStringLiteral("配件")); }
+QStringList colours() { return RecordValues::distinct(QStringLiteral("颜色")); }
+QStringList customers() { return RecordValues::distinct(QStringLiteral("顾客名称")); }
+
+void clearScratch() { Sql::exec(QStringLiteral("delete from 临时")); }
+
+ListQuery scratchRows()
+{
+    return {QStringLiteral("select %1 from 临时 order by rowid").arg(scratchFields), {}};
+}
+
+bool pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows, const BeforeCommit &beforeCommit)
+{
+    Sql::Transaction transaction;
+    // The quoted price goes into the scratch row too, so that the export's price total
+    // adds up the batch instead of showing 0.
+    const QString fields = QStringLiteral(
+        "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 客户要求,"
+        " 客户发货日期, 维修工程师, 检测备注, 检测日期, 维修价格");
+    for (const PickUpRow &row : rows) {
+        const double price = Sql::userNumber(row.price, priceWhat(row.number));
+        Sql::exec(QStringLiteral("update 流水记录 set 已检测 = 1, 检测日期 = ?, 检测经手人 = ?, 检测备注 = ?,"
+                                 " 故障现象 = ?, 处理意见 = ?, 维修价格 = ?, 维修工程师 = ? where 编号 = ?"),
+                  {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, row.fault, row.opinion,
+                   price, batch.technician, row.number});
+        copyToScratch(fields, row.number);
+    }
+    return commitAfter(transaction, beforeCommit);
+}
+
+bool markRepaired(const RepairBatch &batch, const QStringList &numbers, const BeforeCommit &beforeCommit)
+{
+    Sql::Transaction transaction;
+    for (const QString &number : numbers) {
+        // Only a phone still waiting: the list is not reread after the handling dialog, and
+        // an outcome recorded there (an exchange, a phone sent back) must not be overwritten.
+        const QSqlQuery update = Sql::exec(
+            QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
+                           " 已换机 = 0 where 编号 = ? and %1").arg(repairCondition),
+            {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, number});
+        if (update.numRowsAffected() != 1)
+            throw Refusal(handledAlready(number));
+        copyToScratch(scratchFields, number);
+    }
+    return commitAfter(transaction, beforeCommit);
+}
+
+double setRepairPrice(const QString &number, const QString &answer)
+{
+    const double price = Sql::userNumberOrZero(answer, priceWhat(number));
+    Sql::exec(QStringLiteral("update 流水记录 set 维修价格 = ? where 编号 = ?"), {price, number});
+    return price;
+}
+
+QSqlRecord record(const QString &number)
+{
+    QSqlQuery query = Sql::exec(QStringLiteral("select * from 流水记录 where 编号 = ?"), {number});
+    return query.next() ? query.record() : QSqlRecord();
+}
+
+void recordOutcome(const Outcome &outcome)
+{
+    const double repairPrice = Sql::userNumber(outcome.repairPrice, priceWhat(outcome.number));
+    if (outcome.sentBack) {
+        Sql::exec(QStringLiteral("update 流水记录 set 已维修 = 1, 退货 = 1, 故障现象 = ?, 处理意见 = ?,"
+                                 " 维修价格 = ? where 编号 = ?"),
+                  {outcome.fault, outcome.opinion, repairPrice, outcome.number});
+    } else if (outcome.exchanged) {
+        const double newPrice = Sql::userNumberOrZero(outcome.newPrice, QStringLiteral("新价格"));
+        Sql::exec(QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
+                                 " 已换机 = 1, 新串码 = ?, 新型号 = ?, 新配件 = ?, 新颜色 = ?, 新价格 = ?,"
+                                 " 故障现象 = ?, 处理意见 = ?, 维修价格 = ? where 编号 = ?"),
+                  {Sql::dateValue(outcome.date), outcome.operatorNumber, outcome.remark, outcome.newSerial,
+                   outcome.newModel, outcome.newAccessories, outcome.newColour, newPrice, outcome.fault,
+                   outcome.opinion, repairPrice, outcome.number});
+    } else {
+        Sql::exec(QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
+                                 " 已换机 = 0, 故障现象 = ?, 处理意见 = ?, 维修价格 = ? where 编号 = ?"),
+                  {Sql::dateValue(outcome.date), outcome.operatorNumber, outcome.remark, outcome.fault,
+                   outcome.opinion, repairPrice, outcome.number});
+    }
+}
+
+void clearPackingList() { Sql::exec(QStringLiteral("delete from 装箱单")); }
+
+ListQuery packingListRows()
+{
+    return {QStringLiteral("select %1 from 装箱单 order by rowid").arg(packingListFields), {}};
+}
+
+bool markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows, const BeforeCommit &beforeCommit)
+{
+    Sql::Transaction transaction;
+    // The copy takes the record as stored, with the serial the list holds; a phone that is
+    // no longer waiting (returned or rolled back since the list was read) fails the return.
+    const QString copy = QStringLiteral("insert into 装箱单(%1) select 串码, 型号, 配件, 颜色, 顾客名称, 客户要求,"
+                                        " 客户发货日期, 处理意见, 维修工程师, ? from 流水记录 where 编号 = ? and %2")
+                             .arg(packingListFields, returnCondition);
+    const QString update = QStringLiteral("update 流水记录 set 返回日期 = ?, 返回经手人 = ?, 返回备注 = ?, 快递单号 = ?,"
+                                          " 已返回 = 1, 新串码 = ? where 编号 = ?");
+    const QVariant date = Sql::dateValue(batch.date);
+    for (const ReturnRow &row : rows) {
+        if (Sql::exec(copy, {row.newSerial, row.number}).numRowsAffected() != 1)
+            throw Refusal(handledAlready(row.number));
+        Sql::exec(update, {date, batch.operatorNumber, batch.remark, batch.waybill, row.newSerial, row.number});
+    }
+    return commitAfter(transaction, beforeCommit);
+}
+
+QList<LentSpare> lentSpares(const QStringList &numbers)
+{
+    const QString statement = QStringLiteral(
+        "select l.序号, l.备用机串码, l.备用机型号, l.顾客, r.顾客名称 from 流水记录 r"
+        " join 领用记录 l on l.故障机串码 = r.串码 where r.编号 = ? and r.串码 <> '' and l.已返还 = 0 order by l.序号");
+    QList<LentSpare> spares;
+    QSet<qint64> loans;  // a loan comes once, also when two of the phones share its serial
+    for (const QString &number : numbers) {
+        QSqlQuery query = Sql::exec(statement, {number});
+        while (query.next()) {
+            if (loans.contains(query.value(0).toLongLong()))
+                continue;
+            loans.insert(query.value(0).toLongLong());
+            spares << LentSpare{Sql::text(query.value(1)), Sql::text(query.value(2)), Sql::text(query.value(3)),
+                                Sql::text(query.value(4))};
+        }
+    }
+    return spares;
+}
+
+} // namespace StageStore

@@ -1,0 +1,103 @@
+#pragma once
+// Statements on the program's one database connection, with bound values only.
+// A failing statement throws SqlError carrying the database's own error text.
+
+#include "base/failure.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class SqlError : public Failure {
+public:
+    // A statement or a value the database refused, or the database itself unable to serve:
+    // busy with another program's write, read-only, its disk full, its file damaged.
+    enum class Kind { Statement, Database };
+
+    explicit SqlError(const QString &message, Kind kind = Kind::Statement);
+    // A failure SQLite reports with result code `code` and its own text, worded for the
+    // clerk by Sql::errorText.
+    static SqlError fromDatabase(int code, const QString &text);
+    static SqlError fromDatabase(const QSqlError &error);
+
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+namespace Sql {
+
+QSqlDatabase connection();
+
+// The clerk's text for a failure SQLite reports with result code `code` and its own
+// `text`: for a busy or locked, read-only, full, damaged or unreadable database a Chinese
+// explanation with SQLite's text after it for the record; otherwise SQLite's text alone.
+QString errorText(int code, const QString &text);
+// Whether SQLite's result code `code` says the database cannot serve at all, rather than
+// refusing one statement or value.
+bool isDatabaseFault(int code);
+
+// Prepares, binds in order and runs; the query is positioned before its first row.
+QSqlQuery exec(const QString &statement, const QVariantList &values = {});
+// The first column of the first row, or an invalid QVariant when there is none.
+QVariant scalar(const QString &statement, const QVariantList &values = {});
+
+// One statement prepared once and run many times with fresh values, as a batch insert does.
+class Prepared {
+public:
+    explicit Prepared(const QString &statement);
+    // Binds `values` in order and runs the statement.
+    void exec(const QVariantList &values);
+
+private:
+    QSqlQuery m_query;
+};
+
+// A write transaction: BEGIN IMMEDIATE takes the write lock at once, waiting out another
+// program's lock for the connection's busy timeout. Rolls back on destruction unless
+// committed.
+class Transaction {
+public:
+    Transaction();
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    bool m_open = false;
+};
+
+// Field readers: null reads as the empty text, false, 0 or an invalid date.
+QString text(const QVariant &value);
+bool yesNo(const QVariant &value);
+double number(const QVariant &value);
+QDate date(const QVariant &value);
+
+// Values as stored: dates as yyyy-MM-dd text, yes/no as 0/1, a text never as null (an
+// empty box is the empty text, which a search for "contains" still finds).
+QVariant dateValue(const QDate &date);
+QVariant yesNoValue(bool yes);
+QVariant textValue(const QString &text);
+
+// An amount of money typed by the operator, the one rule of every price box: blanks around
+// it and full-width characters of a Chinese input method are taken as their plain forms
+// ("１２．５" is 12.5); it must then be a decimal number, negative allowed, of at most
+// 100,000,000 in magnitude and either 0 or at least 0.01 (one fen). Anything else throws
+// a Refusal naming `what`. -0 reads as 0.
+double userNumber(const QString &text, const QString &what);
+// As userNumber, but an empty (or blank) text is 0.
+double userNumberOrZero(const QString &text, const QString &what);
+
+// The two bounds of a "between", earlier first, whatever order they were given in.
+QVariantList between(const QDate &a, const QDate &b);
+
+// A LIKE pattern finding `text` anywhere in a value; use with "like ? escape '\'".
+QString containsPattern(const QString &text);
+
+} // namespace Sql

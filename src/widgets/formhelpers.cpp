@@ -1,0 +1,68 @@
+#include "formhelpers.h"
+
+#include "base/dateformat.h"
+
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+
+namespace Form {
+
+QLabel *captionFor(QWidget *control, const QString &caption, QWidget *parent)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setBuddy(control);
+    control->setAccessibleName(caption);
+    return label;
+}
+
+QPushButton *button(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *created = new QPushButton(text, parent);
+    created->setObjectName(name);
+    created->setAccessibleName(text);
+    created->setAutoDefault(false);
+    return created;
+}
+
+bool isEnterKey(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void closeBoxOnly(QWidget *dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+void centreOnScreen(QWidget *dialog)
+{
+    if (const QScreen *current = dialog->screen())
+        dialog->move(current->availableGeometry().center() - dialog->rect().center());
+}
+
+QDateEdit *datePicker(const QString &name, QWidget *parent)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(DateFormat::pattern());
+    return picker;
+}
+
+QWidget *frameOf(QWidget *window)
+{
+    if (auto *subWindow = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        return subWindow;
+    return window;
+}
+
+void closeWithFrame(QWidget *window) { frameOf(window)->close(); }
+
+} // namespace Form
