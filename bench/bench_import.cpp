@@ -67,13 +67,12 @@ int main(int argc, char *argv[])
         reader.row(row);
     out << "read the workbook's " << reader.rowCount() << " rows alone in " << seconds(timer) << " s\n";
 
-    ImportStore::Result result;
+    // A failing import throws its Failure out of main, with its text.
+    std::optional<int> imported;
     const BenchReport::Cost cost = BenchReport::timed(
-        [&] { result = ImportStore::importRecords(workbook, QStringLiteral("sheet1"), QStringLiteral("0001")); });
-    if (!result.ok)
-        qFatal("import failed: %s", qPrintable(result.error));
+        [&] { imported = ImportStore::importRecords(workbook, QStringLiteral("sheet1"), QStringLiteral("0001")); });
     out.flush();
-    BenchReport::report(QStringLiteral("imported %1 rows into %2 records").arg(result.imported).arg(databaseRows), cost);
+    BenchReport::report(QStringLiteral("imported %1 rows into %2 records").arg(imported.value_or(0)).arg(databaseRows), cost);
     out << "records now: " << Sql::scalar(QStringLiteral("select count(*) from 流水记录")).toLongLong() << "\n";
     DataModule::close();
     return 0;

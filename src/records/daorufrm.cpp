@@ -1,5 +1,6 @@
 #include "daorufrm.h"
 
+#include "base/failure.h"
 #include "records/store/importstore.h"
 #include "widgets/generalerror.h"
 #include "widgets/formhelpers.h"
@@ -123,14 +124,17 @@ void Tdaoru::startImport()
         return confirmed;
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ImportStore::Result result = ImportStore::importRecords(path, m_sheet->text(), m_operator, confirmSerials);
-    QApplication::restoreOverrideCursor();
-    if (result.declined)
-        return;
-    if (!result.ok) {
-        GeneralError::show(this, result.error);
+    std::optional<int> imported;
+    try {
+        imported = ImportStore::importRecords(path, m_sheet->text(), m_operator, confirmSerials);
+    } catch (const Failure &failure) {
+        QApplication::restoreOverrideCursor();
+        GeneralError::show(this, failure.message());
         return;
     }
+    QApplication::restoreOverrideCursor();
+    if (!imported)
+        return;
     Prompt::message(this, QStringLiteral("从EXCEL批量导入接机记录成功!"), QStringLiteral("提示"),
                     Prompt::Icon::Information);
     accept();

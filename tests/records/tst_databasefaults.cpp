@@ -11,7 +11,7 @@
 #include "widgets/prompt.h"
 #include "sql/sql.h"
 #include "records/baojiafrm.h"
-#include "records/store/importstore.h"
+#include "importoutcome.h"
 #include "records/intakegrid.h"
 #include "records/jiejifrm.h"
 
@@ -218,9 +218,9 @@ void TestDatabaseFaults::fullDiskDoesNotBlameARowOfTheSheet()
     const int pages = ProgramFixture::scalar(QStringLiteral("PRAGMA page_count")).toInt();
     ProgramFixture::exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
 
-    const ImportStore::Result result = ImportStore::importRecords(path, QStringLiteral("sheet1"), QStringLiteral("0003"));
+    const ImportOutcome result = importWorkbook(path, QStringLiteral("sheet1"), QStringLiteral("0003"));
 
-    QVERIFY(!result.ok);
+    QVERIFY(!result.imported);
     QVERIFY2(result.error.startsWith(QStringLiteral("磁盘已满")), qPrintable(result.error));
     QVERIFY2(!result.error.contains(QStringLiteral("工作表第")), qPrintable(result.error));
     QCOMPARE(storedRows(), 0);

@@ -3,7 +3,7 @@
 #include "fixture.h"
 #include "base/dateformat.h"
 #include "formats/exporttable.h"
-#include "records/store/importstore.h"
+#include "importoutcome.h"
 #include "records/store/recordnumber.h"
 
 #include <QDate>
@@ -76,9 +76,9 @@ QString TestImport::writeWorkbook(const QList<QVariantList> &rows, const QString
 
 void TestImport::importsCalcWorkbook()
 {
-    const ImportStore::Result result = ImportStore::importRecords(calcWorkbook(), QStringLiteral("sheet1"), QStringLiteral("0002"));
-    QVERIFY2(result.ok, qPrintable(result.error));
-    QCOMPARE(result.imported, 3);
+    const ImportOutcome result = importWorkbook(calcWorkbook(), QStringLiteral("sheet1"), QStringLiteral("0002"));
+    QVERIFY2(result.imported, qPrintable(result.error));
+    QCOMPARE(result.stored(), 3);
 
     // Sheet rows 4 (型号 only blanks) and 5 (型号 empty) are skipped.
     QSqlQuery query(QStringLiteral(
@@ -109,8 +109,8 @@ void TestImport::numbersContinueBothSequences()
     ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, 编号1, 型号) values ('0000000041', '0000000007', 'X1')"));
 
     for (int import = 0; import < 2; ++import) {
-        const ImportStore::Result result = ImportStore::importRecords(calcWorkbook(), QStringLiteral("Sheet1"), QStringLiteral("0001"));
-        QVERIFY2(result.ok, qPrintable(result.error));
+        const ImportOutcome result = importWorkbook(calcWorkbook(), QStringLiteral("Sheet1"), QStringLiteral("0001"));
+        QVERIFY2(result.imported, qPrintable(result.error));
     }
 
     QSqlQuery query(QStringLiteral("select 编号, 编号1, 型号 from 流水记录 where 编号 > '0000000041' order by 编号"));
@@ -129,9 +129,9 @@ void TestImport::numbersContinueBothSequences()
 void TestImport::rowsWithoutModelImportNothing()
 {
     const QString path = writeWorkbook({phone({{"型号", ""}}), phone({{"型号", "   "}}), phone({{"型号", ""}})});
-    const ImportStore::Result result = ImportStore::importRecords(path, QStringLiteral("sheet1"), QStringLiteral("0001"));
-    QVERIFY2(result.ok, qPrintable(result.error));
-    QCOMPARE(result.imported, 0);
+    const ImportOutcome result = importWorkbook(path, QStringLiteral("sheet1"), QStringLiteral("0001"));
+    QVERIFY2(result.imported, qPrintable(result.error));
+    QCOMPARE(result.stored(), 0);
     QCOMPARE(recordCount(), 0);
 }
 
@@ -161,9 +161,9 @@ void TestImport::readsPricesAndDates()
     QFETCH(QDate, storedDate);
 
     const QString path = writeWorkbook({phone({{"价格", price}, {"接机日期", intakeDate}, {"客户发货日期", intakeDate}})});
-    const ImportStore::Result result = ImportStore::importRecords(path, QStringLiteral("Sheet1"), QStringLiteral("0001"));
-    QVERIFY2(result.ok, qPrintable(result.error));
-    QCOMPARE(result.imported, 1);
+    const ImportOutcome result = importWorkbook(path, QStringLiteral("Sheet1"), QStringLiteral("0001"));
+    QVERIFY2(result.imported, qPrintable(result.error));
+    QCOMPARE(result.stored(), 1);
     QSqlQuery query(QStringLiteral("select 价格, 接机日期, 客户发货日期 from 流水记录"));
     QVERIFY(query.next());
     QCOMPARE(query.value(0).toDouble(), storedPrice);
@@ -191,9 +191,8 @@ void TestImport::badRowRollsBackEverything()
     ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, 编号1, 型号) values ('0000000005', '0000000002', 'X1')"));
     // Sheet rows 2 and 3 import, row 4 is skipped, row 5 fails, row 6 would import.
     const QString path = writeWorkbook({phone(), phone(), phone({{"型号", ""}}), phone({{column, value}}), phone()});
-    const ImportStore::Result result = ImportStore::importRecords(path, QStringLiteral("sheet1"), QStringLiteral("0001"));
-    QVERIFY(!result.ok);
-    QCOMPARE(result.imported, 0);
+    const ImportOutcome result = importWorkbook(path, QStringLiteral("sheet1"), QStringLiteral("0001"));
+    QVERIFY(!result.imported);
     QVERIFY2(result.error.contains(QStringLiteral("第5行")), qPrintable(result.error));
     QVERIFY2(result.error.contains(reason), qPrintable(result.error));
     QCOMPARE(recordCount(), 1);
@@ -206,8 +205,8 @@ void TestImport::missingHeadingsAreNamed()
     headings.replace(headings.indexOf("价格"), QStringLiteral("单价"));
     headings.replace(headings.indexOf("接机日期"), QStringLiteral("日期"));
     const QString path = writeWorkbook({phone()}, headings);
-    const ImportStore::Result result = ImportStore::importRecords(path, QStringLiteral("sheet1"), QStringLiteral("0001"));
-    QVERIFY(!result.ok);
+    const ImportOutcome result = importWorkbook(path, QStringLiteral("sheet1"), QStringLiteral("0001"));
+    QVERIFY(!result.imported);
     QVERIFY2(result.error.contains(QStringLiteral("“价格”")), qPrintable(result.error));
     QVERIFY2(result.error.contains(QStringLiteral("“接机日期”")), qPrintable(result.error));
     QVERIFY2(!result.error.contains(QStringLiteral("“型号”")), qPrintable(result.error));
@@ -221,8 +220,8 @@ void TestImport::quotesRoundTrip()
     for (const QString &text : texts)
         rows << phone({{"型号", text}, {"顾客名称", text}, {"接机备注", text}, {"串码", text}});
     const QString path = writeWorkbook(rows);
-    const ImportStore::Result result = ImportStore::importRecords(path, QStringLiteral("sheet1"), QStringLiteral("0001"));
-    QVERIFY2(result.ok, qPrintable(result.error));
+    const ImportOutcome result = importWorkbook(path, QStringLiteral("sheet1"), QStringLiteral("0001"));
+    QVERIFY2(result.imported, qPrintable(result.error));
     QSqlQuery query(QStringLiteral("select 型号, 顾客名称, 接机备注, 串码 from 流水记录 order by 编号"));
     for (const QString &text : texts) {
         QVERIFY(query.next());
@@ -241,8 +240,8 @@ void TestImport::blankCellsAreEmptyTexts()
     for (const QString &column : columns)
         blanks.insert(column, QVariant());
     const QString path = writeWorkbook({phone(blanks)});
-    const ImportStore::Result result = ImportStore::importRecords(path, QStringLiteral("sheet1"), QStringLiteral("0001"));
-    QVERIFY2(result.ok, qPrintable(result.error));
+    const ImportOutcome result = importWorkbook(path, QStringLiteral("sheet1"), QStringLiteral("0001"));
+    QVERIFY2(result.imported, qPrintable(result.error));
     for (const QString &column : columns) {
         QCOMPARE(ProgramFixture::scalar(QStringLiteral("select typeof(%1) from 流水记录").arg(column)).toString(),
                  QStringLiteral("text"));

@@ -10,7 +10,7 @@
 #include "widgets/prompt.h"
 #include "sql/sql.h"
 #include "records/baojiafrm.h"
-#include "records/store/importstore.h"
+#include "importoutcome.h"
 #include "records/intakegrid.h"
 #include "records/jiancebaojiafrm.h"
 #include "records/jiejifrm.h"
@@ -148,9 +148,9 @@ void TestPrices::import()
     QString error;
     QVERIFY2(writeExportFile(ExportTable{headings, {row, row}, {}}, ExportFormat::Xls, path, &error), qPrintable(error));
 
-    const ImportStore::Result result = ImportStore::importRecords(path, QStringLiteral("sheet1"), QStringLiteral("0003"));
+    const ImportOutcome result = importWorkbook(path, QStringLiteral("sheet1"), QStringLiteral("0003"));
 
-    QCOMPARE(result.ok, valid);
+    QCOMPARE(bool(result.imported), valid);
     if (valid) {
         QCOMPARE(storedRows(), 2);
         QCOMPARE(ProgramFixture::scalar(QStringLiteral("select max(价格) from 流水记录")).toDouble(), value);

@@ -7,7 +7,7 @@
 #include "core/schema.h"
 #include "sql/sql.h"
 #include "records/store/historystore.h"
-#include "records/store/importstore.h"
+#include "importoutcome.h"
 #include "records/store/intakestore.h"
 
 #include <QDir>
@@ -95,10 +95,10 @@ private slots:
     void importIndexesItsRecords()
     {
         ProgramFixture program;
-        const ImportStore::Result result = ImportStore::importRecords(
+        const ImportOutcome result = importWorkbook(
             qEnvironmentVariable("BRENVIK_SOURCE_DIR") + QStringLiteral("/tests/records/data/import_calc.xls"),
             QStringLiteral("Sheet1"), QStringLiteral("0001"));
-        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY2(result.imported, qPrintable(result.error));
         QCOMPARE(foundNumbers(QStringLiteral("4567890124")), QStringList{"0000000002"});
         QCOMPARE(foundNumbers(QStringLiteral("8612345")).size(), 3);
         checkIndexMatchesRecords();

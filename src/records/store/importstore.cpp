@@ -181,31 +181,24 @@ QStringList headings()
     return names;
 }
 
-Result importRecords(const QString &path, const QString &sheet, const QString &operatorNumber,
-                     const ConfirmSerials &confirmSerials)
+std::optional<int> importRecords(const QString &path, const QString &sheet, const QString &operatorNumber,
+                                 const ConfirmSerials &confirmSerials)
 {
     XlsReader reader;
-    Result result;
-    if (!reader.open(path, sheet, &result.error))
-        return result;
-    try {
-        const QVector<int> columns = columnPositions(reader.headings());
-        if (confirmSerials) {
-            const QList<Imei::WrongSerial> wrong = wrongSerials(reader, columns);
-            if (!wrong.isEmpty() && !confirmSerials(wrong)) {
-                result.declined = true;
-                return result;
-            }
-        }
-        Sql::Transaction transaction;
-        SerialIndex::bulkInsert([&] { result.imported = insertRows(reader, columns, operatorNumber); });
-        transaction.commit();
-        result.ok = true;
-    } catch (const Failure &error) {
-        result.imported = 0;
-        result.error = error.message();
+    QString unreadable;
+    if (!reader.open(path, sheet, &unreadable))
+        throw Refusal(unreadable);
+    const QVector<int> columns = columnPositions(reader.headings());
+    if (confirmSerials) {
+        const QList<Imei::WrongSerial> wrong = wrongSerials(reader, columns);
+        if (!wrong.isEmpty() && !confirmSerials(wrong))
+            return std::nullopt;
     }
-    return result;
+    int imported = 0;
+    Sql::Transaction transaction;
+    SerialIndex::bulkInsert([&] { imported = insertRows(reader, columns, operatorNumber); });
+    transaction.commit();
+    return imported;
 }
 
 } // namespace ImportStore

@@ -8,15 +8,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace ImportStore {
-
-struct Result {
-    bool ok = false;
-    int imported = 0;  // rows stored
-    QString error;     // why nothing was stored, for the operator
-    bool declined = false;  // the wrong serials were not confirmed: nothing stored
-};
 
 // Asked once, before anything is written, with every row whose serial has a wrong IMEI check
 // digit (each placed as "工作表第N行："); true goes on with the import.
@@ -28,7 +22,10 @@ QStringList headings();
 // Imports the worksheet `sheet` (any case) of the workbook at `path`. All rows share one new
 // batch number and get consecutive record numbers in sheet order; `operatorNumber` is
 // stamped as the intake operator. Without `confirmSerials` wrong serials go in unasked.
-Result importRecords(const QString &path, const QString &sheet, const QString &operatorNumber,
+// Returns the number of rows stored, or nothing when the wrong serials were not confirmed.
+// A workbook that cannot be read or a row that cannot be taken is a Refusal, a database
+// failure an SqlError; either way nothing is stored.
+std::optional<int> importRecords(const QString &path, const QString &sheet, const QString &operatorNumber,
                      const ConfirmSerials &confirmSerials = {});
 
 } // namespace ImportStore
