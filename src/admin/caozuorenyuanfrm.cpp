@@ -52,8 +52,7 @@ Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent)
     m_tabs->setAccessibleName(QStringLiteral("操作人员设置"));
     m_tabs->addTab(createOperatorTab(), QStringLiteral("操作人员管理"));
     m_tabs->addTab(createPermissionTab(), QStringLiteral("权限管理"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_tabs);
+    Form::stack(this, {m_tabs});
     resize(640, 480);
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &Tcaozuorenyuan::tabChosen);
@@ -99,8 +98,7 @@ QWidget *Tcaozuorenyuan::createOperatorTab()
     m_list->view()->setObjectName(QStringLiteral("DBGridEh1View"));
     m_list->setColumns(listColumns());
     m_list->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    auto *listLayout = new QVBoxLayout(listFrame);
-    listLayout->addWidget(m_list);
+    Form::stack(listFrame, {m_list});
 
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(actions);
@@ -142,10 +140,7 @@ QWidget *Tcaozuorenyuan::createPermissionTab()
     exit->setObjectName(QStringLiteral("BitBtn1"));
     connect(save, &QPushButton::clicked, this, &Tcaozuorenyuan::savePermissions);
     connect(exit, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(exit);
+    auto *buttons = Form::buttonRow({save, exit});
 
     auto *layout = new QVBoxLayout(tab);
     layout->addLayout(chooser);

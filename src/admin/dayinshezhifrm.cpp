@@ -55,8 +55,9 @@ Tdayinshezhi::Tdayinshezhi(QWidget *parent)
     // Kept in the settings file for the receipt; carried through a save unchanged, not shown.
     auto *hidden = new QWidget(this);
     auto *hiddenForm = new QFormLayout(hidden);
-    hiddenForm->addRow(Form::captionFor(m_softwareName, QStringLiteral("软件名称"), hidden), m_softwareName);
-    hiddenForm->addRow(Form::captionFor(m_softwareVersion, QStringLiteral("软件版本"), hidden), m_softwareVersion);
+    Form::addRows(hiddenForm, hidden,
+                  {{m_softwareName, QStringLiteral("软件名称")},
+                   {m_softwareVersion, QStringLiteral("软件版本")}});
     auto *footerGroup = new QGroupBox(QStringLiteral("单据结尾"), hidden);
     m_receiptFooter->setAccessibleName(footerGroup->title());
     (new QVBoxLayout(footerGroup))->addWidget(m_receiptFooter);
@@ -70,10 +71,7 @@ Tdayinshezhi::Tdayinshezhi(QWidget *parent)
     form->addRow(Form::captionFor(m_shopName, QStringLiteral("手机厂名称"), this), m_shopName);
     form->addRow(Form::captionFor(m_background, QStringLiteral("背景图片"), this), backgroundRow);
     form->addRow(Form::captionFor(m_slogan, QStringLiteral("广告语"), this), m_slogan);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(quit);
+    auto *buttons = Form::buttonRow({save, quit});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(hidden);

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -46,16 +45,8 @@ Tguaqi::Tguaqi(QWidget *parent)
     auto *passwordRow = new QHBoxLayout;
     passwordRow->addWidget(label);
     passwordRow->addWidget(m_password);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_leave);
-    buttons->addWidget(m_cancel);
-    buttons->addWidget(m_wake);
-    auto *groupLayout = new QVBoxLayout(m_group);
-    groupLayout->addLayout(passwordRow);
-    groupLayout->addLayout(buttons);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_group);
+    Form::stack(m_group, {passwordRow, Form::buttonRow({m_leave, m_cancel, m_wake})});
+    Form::stack(this, {m_group});
     setMinimumWidth(320);
 
     connect(m_leave, &QPushButton::clicked, this, &Tguaqi::lock);

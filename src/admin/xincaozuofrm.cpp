@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -41,16 +40,11 @@ Txincaozuo::Txincaozuo(QWidget *parent)
 
     auto *details = new QGroupBox(QStringLiteral("操作人员详细信息"), this);
     auto *form = new QFormLayout(details);
-    form->addRow(Form::captionFor(m_number, QStringLiteral("操作员编号"), details), m_number);
-    form->addRow(Form::captionFor(m_name, QStringLiteral("操作员姓名"), details), m_name);
-    form->addRow(Form::captionFor(m_password, QStringLiteral("操作员密码"), details), m_password);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_quit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(details);
-    layout->addLayout(buttons);
+    Form::addRows(form, details,
+                  {{m_number, QStringLiteral("操作员编号")},
+                   {m_name, QStringLiteral("操作员姓名")},
+                   {m_password, QStringLiteral("操作员密码")}});
+    Form::stack(this, {details, Form::buttonRow({m_save, m_quit})});
     setMinimumWidth(360);
 
     m_number->installEventFilter(this);

@@ -38,14 +38,12 @@ Txiugaimima::Txiugaimima(QWidget *parent)
 
     auto *group = new QGroupBox(QStringLiteral("密码修改"), this);
     auto *form = new QFormLayout(group);
-    form->addRow(Form::captionFor(m_number, QStringLiteral("操作员编号"), group), m_number);
-    form->addRow(Form::captionFor(m_old, QStringLiteral("旧密码"), group), m_old);
-    form->addRow(Form::captionFor(m_new, QStringLiteral("新密码"), group), m_new);
-    form->addRow(Form::captionFor(m_confirm, QStringLiteral("确认新密码"), group), m_confirm);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(confirm);
-    buttons->addWidget(quit);
+    Form::addRows(form, group,
+                  {{m_number, QStringLiteral("操作员编号")},
+                   {m_old, QStringLiteral("旧密码")},
+                   {m_new, QStringLiteral("新密码")},
+                   {m_confirm, QStringLiteral("确认新密码")}});
+    auto *buttons = Form::buttonRow({confirm, quit});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

@@ -1,12 +1,13 @@
 #include "gridfinddialog.h"
 
+#include "widgets/formhelpers.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 bool GridSearch::matches(const QString &cell) const
 {
@@ -49,15 +50,9 @@ GridFindDialog::GridFindDialog(QWidget *parent)
         button(QStringLiteral("findPrevious"), QStringLiteral("查找上一个(&P)"), this);
     QPushButton *close = button(QStringLiteral("findClose"), QStringLiteral("关闭"), this);
     next->setDefault(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(next);
-    buttons->addWidget(previous);
-    buttons->addWidget(close);
+    auto *buttons = Form::buttonRow({next, previous, close});
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    Form::stack(this, {form, buttons});
 
     connect(next, &QPushButton::clicked, this, [this] { emit findRequested(search(), false); });
     connect(previous, &QPushButton::clicked, this, [this] { emit findRequested(search(), true); });

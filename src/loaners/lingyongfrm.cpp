@@ -89,10 +89,7 @@ Tlingyong::Tlingyong(QWidget *parent)
     stack->addWidget(form, 0, 0);
     stack->addWidget(createResultPanel(), 0, 0);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_confirm);
-    buttons->addWidget(m_quit);
+    auto *buttons = Form::buttonRow({m_confirm, m_quit});
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(scanLabel, 0, Qt::AlignHCenter);
@@ -144,11 +141,12 @@ QWidget *Tlingyong::createPhoneFields()
 QWidget *Tlingyong::createCustomerFields()
 {
     auto *form = new QFormLayout;
-    form->addRow(Form::captionFor(m_customer, QStringLiteral("顾客姓名"), this), m_customer);
-    form->addRow(Form::captionFor(m_faultySerial, QStringLiteral("故障机串码"), this), m_faultySerial);
-    form->addRow(Form::captionFor(m_faultyModel, QStringLiteral("故障机型号"), this), m_faultyModel);
-    form->addRow(Form::captionFor(m_remark, QStringLiteral("说明"), this), m_remark);
-    form->addRow(Form::captionFor(m_date, QStringLiteral("领用日期"), this), m_date);
+    Form::addRows(form, this,
+                  {{m_customer, QStringLiteral("顾客姓名")},
+                   {m_faultySerial, QStringLiteral("故障机串码")},
+                   {m_faultyModel, QStringLiteral("故障机型号")},
+                   {m_remark, QStringLiteral("说明")},
+                   {m_date, QStringLiteral("领用日期")}});
     return LoanerForm::frame(QStringLiteral("领用顾客信息"), form, this);
 }
 

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -49,14 +48,7 @@ Tshoujifanhuancaozuo::Tshoujifanhuancaozuo(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_remark->setObjectName(QStringLiteral("Edit11"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_confirm);
-    buttons->addWidget(m_quit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(createLoanFields());
-    layout->addWidget(createReturnFields());
-    layout->addLayout(buttons);
+    Form::stack(this, {createLoanFields(), createReturnFields(), Form::buttonRow({m_confirm, m_quit})});
 
     new EnterChain({m_date, m_remark, m_confirm}, this);
     connect(m_confirm, &QPushButton::clicked, this, &Tshoujifanhuancaozuo::confirm);

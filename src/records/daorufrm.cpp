@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -44,14 +43,7 @@ Tdaoru::Tdaoru(const QString &operatorNumber, QWidget *parent)
     m_import->setObjectName(QStringLiteral("BitBtn1"));
     m_quit->setObjectName(QStringLiteral("BitBtn2"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_import);
-    buttons->addWidget(m_quit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(createExplanation());
-    layout->addWidget(createFileBox());
-    layout->addLayout(buttons);
+    Form::stack(this, {createExplanation(), createFileBox(), Form::buttonRow({m_import, m_quit})});
     setMinimumWidth(520);
 
     connect(m_browse, &QToolButton::clicked, this, &Tdaoru::browse);
@@ -69,8 +61,7 @@ QWidget *Tdaoru::createExplanation()
                             box);
     text->setObjectName(QStringLiteral("Label1"));
     text->setStyleSheet(QStringLiteral("color: red;"));
-    auto *layout = new QVBoxLayout(box);
-    layout->addWidget(text);
+    Form::stack(box, {text});
     return box;
 }
 

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 Tfanhuixinxi::Tfanhuixinxi(QWidget *parent)
     : EntryDialog(parent),
@@ -31,16 +30,11 @@ Tfanhuixinxi::Tfanhuixinxi(QWidget *parent)
         button->setAccessibleName(button->text());
 
     auto *form = new QFormLayout;
-    form->addRow(Form::captionFor(m_date, QStringLiteral("日期"), this), m_date);
-    form->addRow(Form::captionFor(m_waybill, QStringLiteral("快递单号"), this), m_waybill);
-    form->addRow(Form::captionFor(m_remark, QStringLiteral("备注"), this), m_remark);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_confirm);
-    buttons->addWidget(m_quit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    Form::addRows(form, this,
+                  {{m_date, QStringLiteral("日期")},
+                   {m_waybill, QStringLiteral("快递单号")},
+                   {m_remark, QStringLiteral("备注")}});
+    Form::stack(this, {form, Form::buttonRow({m_confirm, m_quit})});
     setMinimumWidth(360);
 
     new EnterChain({m_date, m_waybill, m_remark, m_confirm}, this);

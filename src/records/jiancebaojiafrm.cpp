@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 Tjiancebaojia::Tjiancebaojia(QWidget *parent)
     : EntryDialog(parent),
@@ -36,16 +35,11 @@ Tjiancebaojia::Tjiancebaojia(QWidget *parent)
     priceRow->addWidget(m_price);
     priceRow->addWidget(new QLabel(QStringLiteral("元"), this));
     auto *form = new QFormLayout;
-    form->addRow(Form::captionFor(m_fault, QStringLiteral("故障现象"), this), m_fault);
-    form->addRow(Form::captionFor(m_opinion, QStringLiteral("处理意见"), this), m_opinion);
+    Form::addRows(form, this,
+                  {{m_fault, QStringLiteral("故障现象")},
+                   {m_opinion, QStringLiteral("处理意见")}});
     form->addRow(Form::captionFor(m_price, QStringLiteral("维修价格"), this), priceRow);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_confirm);
-    buttons->addWidget(m_quit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    Form::stack(this, {form, Form::buttonRow({m_confirm, m_quit})});
     setMinimumWidth(380);
 
     for (QLineEdit *edit : {m_fault, m_opinion, m_price})

@@ -100,14 +100,7 @@ Tweixiucaozuo::Tweixiucaozuo(QWidget *parent)
     m_save->setObjectName(QStringLiteral("BitBtn1"));
     m_quit->setObjectName(QStringLiteral("BitBtn4"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_quit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(createRecordFields());
-    layout->addWidget(createEntries());
-    layout->addLayout(buttons);
+    Form::stack(this, {createRecordFields(), createEntries(), Form::buttonRow({m_save, m_quit})});
 
     m_enterOrder = {m_newSerial, m_newModel, m_newAccessories, m_newColour, m_newPrice, m_remark, m_save};
     for (QWidget *control : {static_cast<QWidget *>(m_newSerial), static_cast<QWidget *>(m_newModel),
@@ -177,11 +170,12 @@ QWidget *Tweixiucaozuo::createEntries()
 QWidget *Tweixiucaozuo::createExchangeFrame()
 {
     auto *form = new QFormLayout(m_exchangeFrame);
-    form->addRow(Form::captionFor(m_newSerial, QStringLiteral("新串码"), m_exchangeFrame), m_newSerial);
-    form->addRow(Form::captionFor(m_newModel, QStringLiteral("新型号"), m_exchangeFrame), m_newModel);
-    form->addRow(Form::captionFor(m_newAccessories, QStringLiteral("新配件"), m_exchangeFrame), m_newAccessories);
-    form->addRow(Form::captionFor(m_newColour, QStringLiteral("新颜色"), m_exchangeFrame), m_newColour);
-    form->addRow(Form::captionFor(m_newPrice, QStringLiteral("新价格"), m_exchangeFrame), m_newPrice);
+    Form::addRows(form, m_exchangeFrame,
+                  {{m_newSerial, QStringLiteral("新串码")},
+                   {m_newModel, QStringLiteral("新型号")},
+                   {m_newAccessories, QStringLiteral("新配件")},
+                   {m_newColour, QStringLiteral("新颜色")},
+                   {m_newPrice, QStringLiteral("新价格")}});
     return m_exchangeFrame;
 }
 

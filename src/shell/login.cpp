@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -54,17 +53,11 @@ Tloginform::Tloginform(QWidget *parent)
     hint->setStyleSheet(QStringLiteral("color: blue;"));
 
     auto *form = new QFormLayout;
-    form->addRow(Form::captionFor(m_operator, QStringLiteral("操作员编号")), m_operator);
-    form->addRow(Form::captionFor(m_name, QStringLiteral("操作员姓名")), m_name);
-    form->addRow(Form::captionFor(m_password, QStringLiteral("操作员密码")), m_password);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_login);
-    buttons->addWidget(m_quit);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(hint);
-    layout->addLayout(buttons);
+    Form::addRows(form, nullptr,
+                  {{m_operator, QStringLiteral("操作员编号")},
+                   {m_name, QStringLiteral("操作员姓名")},
+                   {m_password, QStringLiteral("操作员密码")}});
+    Form::stack(this, {form, hint, Form::buttonRow({m_login, m_quit})});
     setMinimumWidth(340);
 
     connect(m_operator, &QComboBox::editTextChanged, this, &Tloginform::operatorChanged);

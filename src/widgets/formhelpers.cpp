@@ -3,11 +3,14 @@
 #include "base/dateformat.h"
 
 #include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 
 namespace Form {
 
@@ -19,6 +22,12 @@ QLabel *captionFor(QWidget *control, const QString &caption, QWidget *parent)
     return label;
 }
 
+void addRows(QFormLayout *form, QWidget *parent, std::initializer_list<Row> rows)
+{
+    for (const Row &row : rows)
+        form->addRow(captionFor(row.control, row.caption, parent), row.control);
+}
+
 QPushButton *button(const QString &name, const QString &text, QWidget *parent)
 {
     auto *created = new QPushButton(text, parent);
@@ -26,6 +35,27 @@ QPushButton *button(const QString &name, const QString &text, QWidget *parent)
     created->setAccessibleName(text);
     created->setAutoDefault(false);
     return created;
+}
+
+QHBoxLayout *buttonRow(std::initializer_list<QWidget *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget *button : buttons)
+        row->addWidget(button);
+    return row;
+}
+
+QVBoxLayout *stack(QWidget *window, std::initializer_list<QObject *> parts)
+{
+    auto *layout = new QVBoxLayout(window);
+    for (QObject *part : parts) {
+        if (auto *widget = qobject_cast<QWidget *>(part))
+            layout->addWidget(widget);
+        else
+            layout->addLayout(qobject_cast<QLayout *>(part));
+    }
+    return layout;
 }
 
 bool isEnterKey(const QEvent *event)
