@@ -484,6 +484,24 @@ QString sheetFault(SheetReader::Fault fault, const QString &sheet)
     return QStringLiteral("工作表“%1”的记录无法完整读到结尾").arg(sheet);
 }
 
+// False, with the error, for a part of the workbook that was not read; `fault` describes
+// the damage and is asked only when there is some.
+template <typename Fault>
+bool wasRead(Reading reading, const QString &path, QString *error, Fault fault)
+{
+    switch (reading) {
+    case Reading::NotBiff8:
+        *error = notWorkbook(path);
+        return false;
+    case Reading::Damaged:
+        *error = damaged(path, fault());
+        return false;
+    case Reading::Read:
+        break;
+    }
+    return true;
+}
+
 } // namespace
 
 bool XlsReader::open(const QString &path, const QString &sheet, QString *error)
@@ -501,16 +519,9 @@ bool XlsReader::open(const QString &path, const QString &sheet, QString *error)
         *error = notWorkbook(path);
         return false;
     }
-    switch (readGlobals(stream, &book)) {
-    case Reading::NotBiff8:
-        *error = notWorkbook(path);
+    if (!wasRead(readGlobals(stream, &book), path, error,
+                 [] { return QStringLiteral("工作簿的公共记录（字符串表、格式、工作表目录）不完整"); }))
         return false;
-    case Reading::Damaged:
-        *error = damaged(path, QStringLiteral("工作簿的公共记录（字符串表、格式、工作表目录）不完整"));
-        return false;
-    case Reading::Read:
-        break;
-    }
     if (book.encrypted) {
         *error = QStringLiteral("工作簿“%1”设有密码，无法读取。").arg(QDir::toNativeSeparators(path));
         return false;
@@ -523,16 +534,9 @@ bool XlsReader::open(const QString &path, const QString &sheet, QString *error)
         return false;
     }
     SheetReader reader(book);
-    switch (reader.read(stream, found->second)) {
-    case Reading::NotBiff8:
-        *error = notWorkbook(path);
+    if (!wasRead(reader.read(stream, found->second), path, error,
+                 [&] { return sheetFault(reader.fault(), found->first); }))
         return false;
-    case Reading::Damaged:
-        *error = damaged(path, sheetFault(reader.fault(), found->first));
-        return false;
-    case Reading::Read:
-        break;
-    }
     m_cells = reader.takeCells();
 
     int columns = 0;
