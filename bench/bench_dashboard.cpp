@@ -73,8 +73,7 @@ void benchWindow(const QDate &today)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchReport::offscreenUnlessSet();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     QTextStream(stdout) << BenchDb::openCopyOrFilled(dir.path(), argc, argv) << "\n";

@@ -7,6 +7,7 @@
 // Goals: 1,000,000 rows in every format under 300 MB; xls at most twice the csv's time.
 
 #include "benchdb.h"
+#include "benchreport.h"
 #include "grid/datagrid.h"
 #include "formats/exporttable.h"
 
@@ -39,8 +40,7 @@ double cpuSeconds()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchReport::offscreenUnlessSet();
     QApplication app(argc, argv);
     if (argc < 3)
         qFatal("usage: bench_gridexport DATABASE txt|csv|htm|rtf|xls [ROWS]");

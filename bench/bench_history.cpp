@@ -177,8 +177,7 @@ void reportIndexSize()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchReport::offscreenUnlessSet();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString database = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

@@ -5,6 +5,7 @@
 // (jump, scroll, find) < 200 ms, memory < 150 MB, check list of 100,000 rows < 1 s.
 
 #include "benchdb.h"
+#include "benchreport.h"
 #include "core/dm1frm.h"
 #include "grid/checklist.h"
 #include "grid/datagrid.h"
@@ -146,8 +147,7 @@ void gridFigures(DataGrid &grid)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchReport::offscreenUnlessSet();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     if (argc > 1 && QFile::exists(QString::fromLocal8Bit(argv[1]))) {

@@ -171,8 +171,7 @@ void benchLoans()
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchReport::offscreenUnlessSet();
     QApplication app(argc, argv);
     const int phones = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const int loans = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 200000;

@@ -80,8 +80,7 @@ void benchWindow(QWidget *window, const QString &name)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchReport::offscreenUnlessSet();
     QApplication app(argc, argv);
     const int records = BenchDb::recordsWanted(argc, argv);
     QTemporaryDir dir;

@@ -54,6 +54,14 @@ inline void report(const QString &what, const Cost &cost, const QString &detail 
         << QString::number(cost.processor, 'f', 1) << " ms)" << detail << "\n";
 }
 
+// Runs the windows without a screen unless the caller chose a platform, before the
+// application is made.
+inline void offscreenUnlessSet()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // The control named `name` in `window`, as the tests find it.
 template <typename T>
 T *control(QWidget *window, const char *name)
