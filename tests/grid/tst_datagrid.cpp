@@ -71,6 +71,21 @@ QString title(DataGrid &grid, int column)
     return grid.view()->model()->headerData(column, Qt::Horizontal).toString();
 }
 
+// The records in the columns above, in number order.
+void listByNumber(DataGrid &grid)
+{
+    grid.setColumns(recordColumns());
+    grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+}
+
+// Shows the grid at a fixed size; false when it never appeared.
+bool shownOnScreen(DataGrid &grid)
+{
+    grid.resize(700, 300);
+    grid.show();
+    return QTest::qWaitForWindowExposed(&grid);
+}
+
 } // namespace
 
 class TestDataGrid : public QObject {
@@ -109,8 +124,7 @@ private slots:
         addRecord(QStringLiteral("1"), QStringLiteral("A"), 0, true);
         addRecord(QStringLiteral("2"), QStringLiteral("A"), 0, false);
         DataGrid grid;
-        grid.setColumns(recordColumns());
-        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        listByNumber(grid);
         const QAbstractItemModel *model = grid.view()->model();
         QCOMPARE(model->index(0, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(model->index(1, 2).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
@@ -161,9 +175,7 @@ private slots:
         DataGrid grid;
         grid.setColumns(recordColumns());
         grid.setQuery(QStringLiteral("select * from 流水记录"));
-        grid.resize(700, 300);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(shownOnScreen(grid));
 
         clickTitle(grid, 1);
         QCOMPARE(column(grid, QStringLiteral("型号")), QStringList({"A", "A", "B", "B", "C"}));
@@ -191,8 +203,7 @@ private slots:
         ProgramFixture fixture;
         addRecords(1000);
         DataGrid grid;
-        grid.setColumns(recordColumns());
-        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        listByNumber(grid);
         QCOMPARE(grid.loadedRowCount(), 256);
         grid.sortByColumn(3);
         grid.sortByColumn(3);
@@ -256,8 +267,7 @@ private slots:
         addRecord(QStringLiteral("1"), QStringLiteral("B"), 1);
         addRecord(QStringLiteral("2"), QStringLiteral("A"), 2);
         DataGrid grid;
-        grid.setColumns(recordColumns());
-        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        listByNumber(grid);
         QCOMPARE(grid.currentRow(), 0);
         grid.setCurrentRow(1);
         QCOMPARE(grid.currentValue(QStringLiteral("型号")).toString(), QStringLiteral("A"));
@@ -303,8 +313,7 @@ private slots:
         ProgramFixture fixture;
         addRecords(1000);
         DataGrid grid;
-        grid.setColumns(recordColumns());
-        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        listByNumber(grid);
         grid.setCurrentRow(start);
         QCOMPARE(grid.find(GridSearch{text, column, whole}, backwards), found >= 0);
         QCOMPARE(grid.currentRow(), found >= 0 ? found : start);
@@ -315,11 +324,8 @@ private slots:
         ProgramFixture fixture;
         addRecords(3000);
         DataGrid grid;
-        grid.setColumns(recordColumns());
-        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
-        grid.resize(700, 300);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        listByNumber(grid);
+        QVERIFY(shownOnScreen(grid));
         QCOMPARE(grid.view()->model()->rowCount(), 3000);
         grid.setCurrentRow(2999);
         QCOMPARE(grid.currentRow(), 2999);
@@ -346,8 +352,7 @@ private slots:
         ProgramFixture fixture;
         addRecords(1000);
         DataGrid grid;
-        grid.setColumns(recordColumns());
-        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        listByNumber(grid);
         grid.setCurrentRow(600);
         QCOMPARE(grid.currentValue(QStringLiteral("编号")).toString(), QStringLiteral("0601"));
         const QString copy = QDir(fixture.folder()).filePath(QStringLiteral("copy.db"));
@@ -360,11 +365,8 @@ private slots:
         ProgramFixture fixture;
         addRecords(3000);
         DataGrid grid;
-        grid.setColumns(recordColumns());
-        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
-        grid.resize(700, 300);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        listByNumber(grid);
+        QVERIFY(shownOnScreen(grid));
         QVERIFY(grid.find(GridSearch{QStringLiteral("2900"), 0, true}));
         QCOMPARE(grid.currentRow(), 2899);
         QCOMPARE(grid.view()->model()->index(2899, 0).data().toString(), QStringLiteral("2900"));
@@ -408,8 +410,7 @@ private slots:
         ProgramFixture fixture;
         addRecords(5000);
         DataGrid grid;
-        grid.setColumns(recordColumns());
-        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        listByNumber(grid);
         if (descending) {
             grid.sortByColumn(0);
             grid.sortByColumn(0);
@@ -437,8 +438,7 @@ private slots:
         ProgramFixture fixture;
         addRecords(3 * GridQuery::StepRows);
         DataGrid grid;
-        grid.setColumns(recordColumns());
-        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        listByNumber(grid);
         grid.setCurrentRow(5);
         int reports = 0;
         QVERIFY(!grid.find(GridSearch{QString::number(2 * GridQuery::StepRows), 0, true}, false, [&](qint64) {
@@ -456,8 +456,7 @@ private slots:
         ProgramFixture fixture;
         addRecords(3 * GridQuery::StepRows);
         DataGrid grid;
-        grid.setColumns(recordColumns());
-        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        listByNumber(grid);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         grid.setCurrentRow(7);
@@ -508,8 +507,7 @@ private slots:
         addRecord(QStringLiteral("4"), QStringLiteral("AB"), 0);
         addRecord(QStringLiteral("5"), QStringLiteral("A\\B"), 0);
         DataGrid grid;
-        grid.setColumns(recordColumns());
-        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        listByNumber(grid);
         QStringList numbers;
         while (grid.find(GridSearch{text, 1, whole}))
             numbers << grid.currentValue(QStringLiteral("编号")).toString();
@@ -537,8 +535,7 @@ private slots:
         addRecord(QStringLiteral("2"), QStringLiteral("A"), 12, true, QStringLiteral("2023-01-01"));
         addRecord(QStringLiteral("3"), QStringLiteral("A"), 3, false, QStringLiteral("2024-03-05"));
         DataGrid grid;
-        grid.setColumns(recordColumns());
-        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        listByNumber(grid);
         QCOMPARE(grid.find(GridSearch{text, column, true}), found >= 0);
         QCOMPARE(grid.currentRow(), found >= 0 ? found : 0);
     }
@@ -548,8 +545,7 @@ private slots:
         ProgramFixture fixture;
         addRecords(20);
         DataGrid grid;
-        grid.setColumns(recordColumns());
-        grid.setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        listByNumber(grid);
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         grid.view()->setFocus();

@@ -1,5 +1,6 @@
 #include "grid/gridexport.h"
 #include "fixture.h"
+#include "xlsrows.h"
 #include "grid/datagrid.h"
 #include "widgets/prompt.h"
 #include "widgets/taskprogress.h"
@@ -8,8 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QTableView>
 #include <QTest>
@@ -18,37 +17,6 @@
 namespace {
 
 const QString success = QStringLiteral("导出数据成功！");
-
-// The cells of the first sheet of an .xls file, as read by xlrd.
-QJsonArray xlsRows(const QString &path)
-{
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import json, sys, xlrd\n"
-                                 "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                 "print(json.dumps([sheet.row_values(r) for r in range(sheet.nrows)]))"),
-                  path});
-    if (!reader.waitForFinished(30000) || reader.exitCode() != 0)
-        qWarning("xlrd: %s", reader.readAllStandardError().constData());
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
-}
-
-// Every sheet of an .xls file as read by xlrd: its rows' first two cells.
-QJsonArray xlsSheets(const QString &path)
-{
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import json, sys, xlrd\n"
-                                 "book = xlrd.open_workbook(sys.argv[1])\n"
-                                 "print(json.dumps([[sheet.row_values(r)[:2] for r in range(sheet.nrows)]\n"
-                                 "                  for sheet in book.sheets()]))"),
-                  path});
-    if (!reader.waitForFinished(120000) || reader.exitCode() != 0)
-        qWarning("xlrd: %s", reader.readAllStandardError().constData());
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
-}
 
 QJsonArray row(const QVariantList &cells) { return QJsonArray::fromVariantList(cells); }
 

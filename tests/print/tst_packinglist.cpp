@@ -3,15 +3,14 @@
 
 #include "fixture.h"
 #include "pdfwords.h"
+#include "xlsrows.h"
 #include "widgets/prompt.h"
 #include "print/packinglist.h"
 #include "print/packinglistpreview.h"
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QPrintPreviewWidget>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -291,16 +290,7 @@ void TestPackingList::previewCommands()
     const std::optional<PackingList> saved = PackingListReport::load(folder + QStringLiteral("/list.zxd"), &error);
     QVERIFY2(saved && *saved == list, qPrintable(error));
 
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import json, sys, xlrd\n"
-                                 "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                 "print(json.dumps([sheet.row_values(r) for r in range(sheet.nrows)]))\n"),
-                  folder + QStringLiteral("/list.xls")});
-    QVERIFY(reader.waitForFinished(60000));
-    QCOMPARE(reader.exitCode(), 0);
-    const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    const QJsonArray rows = xlsRows(folder + QStringLiteral("/list.xls"));
     QCOMPARE(rows.size(), 3 + 45);
     QCOMPARE(rows.at(0).toArray().at(0).toString(), list.title);
     QCOMPARE(rows.at(1).toArray().at(3).toString(), list.waybill);

@@ -2,13 +2,11 @@
 // Helpers for driving the pick-up and repair windows in tests.
 
 #include "grid/checklist.h"
+#include "xlsrows.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -78,17 +76,3 @@ inline int committedCount(const QString &databasePath, const QString &statement)
     return count;
 }
 
-// The cells of the first sheet of an xls file, read by xlrd.
-inline QJsonArray xlsRows(const QString &path)
-{
-    QProcess reader;
-    reader.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import json, sys, xlrd\n"
-                                 "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                 "print(json.dumps([sheet.row_values(r) for r in range(sheet.nrows)]))\n"),
-                  path});
-    if (!reader.waitForFinished(60000) || reader.exitCode() != 0)
-        qWarning() << "xlrd failed:" << reader.readAllStandardError();
-    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
-}

@@ -6,7 +6,6 @@
 #include "stagephones.h"
 #include "stagewindowtest.h"
 #include "core/dm1frm.h"
-#include "core/session.h"
 #include "formats/exporttable.h"
 #include "widgets/prompt.h"
 #include "sql/sql.h"
@@ -113,8 +112,7 @@ class TestDatabaseFaults : public QObject {
 private slots:
     void init()
     {
-        m_program = std::make_unique<ProgramFixture>();
-        Session::set(QStringLiteral("0003"), QString());
+        m_program = ProgramFixture::signedIn(QStringLiteral("0003"));
     }
     void cleanup() { m_program.reset(); }
 

@@ -4,7 +4,6 @@
 #include "stagephones.h"
 #include "stagewindowtest.h"
 #include "shell/mainfrm.h"
-#include "core/session.h"
 #include "childwindows.h"
 #include "widgets/prompt.h"
 #include "records/baojiafrm.h"
@@ -71,8 +70,7 @@ private:
 
 void TestPickUp::init()
 {
-    m_program = std::make_unique<ProgramFixture>();
-    Session::set(QStringLiteral("0003"), QString());
+    m_program = ProgramFixture::signedIn(QStringLiteral("0003"));
 }
 
 void TestPickUp::cleanup()

@@ -4,7 +4,6 @@
 #include "fixture.h"
 #include "stagephones.h"
 #include "stagewindowtest.h"
-#include "core/session.h"
 #include "formats/exporttable.h"
 #include "sql/gridcolumn.h"
 #include "widgets/prompt.h"
@@ -69,8 +68,7 @@ class TestPrices : public QObject {
 private slots:
     void init()
     {
-        m_program = std::make_unique<ProgramFixture>();
-        Session::set(QStringLiteral("0003"), QString());
+        m_program = ProgramFixture::signedIn(QStringLiteral("0003"));
     }
     void cleanup() { m_program.reset(); }
 

@@ -5,7 +5,6 @@
 #include "stagephones.h"
 #include "stagewindowtest.h"
 #include "shell/mainfrm.h"
-#include "core/session.h"
 #include "childwindows.h"
 #include "base/dateformat.h"
 #include "widgets/prompt.h"
@@ -89,8 +88,7 @@ private:
 
 void TestRepair::init()
 {
-    m_program = std::make_unique<ProgramFixture>();
-    Session::set(QStringLiteral("0004"), QString());
+    m_program = ProgramFixture::signedIn(QStringLiteral("0004"));
 }
 
 void TestRepair::cleanup()

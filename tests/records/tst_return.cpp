@@ -6,7 +6,6 @@
 #include "stagephones.h"
 #include "stagewindowtest.h"
 #include "shell/mainfrm.h"
-#include "core/session.h"
 #include "base/settingsfile.h"
 #include "childwindows.h"
 #include "base/dateformat.h"
@@ -125,8 +124,7 @@ private:
 
 void TestReturn::init()
 {
-    m_program = std::make_unique<ProgramFixture>();
-    Session::set(QStringLiteral("0004"), QString());
+    m_program = ProgramFixture::signedIn(QStringLiteral("0004"));
     PreviewScript::install();
 }
 

@@ -6,7 +6,6 @@
 #include "stagewindowtest.h"
 #include "viewcells.h"
 #include "../loaners/loanertest.h"
-#include "core/session.h"
 #include "loaners/beiyongshoujifrm.h"
 #include "loaners/lingyongfrm.h"
 #include "formats/exporttable.h"
@@ -51,8 +50,7 @@ class TestSerialCheck : public QObject {
 private slots:
     void init()
     {
-        m_program = std::make_unique<ProgramFixture>();
-        Session::set(QStringLiteral("0007"), QString());
+        m_program = ProgramFixture::signedIn(QStringLiteral("0007"));
     }
     void cleanup() { m_program.reset(); }
 

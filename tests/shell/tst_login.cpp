@@ -48,6 +48,12 @@ struct LoginAttempt {
     explicit LoginAttempt() { dialog.load(); }
     QComboBox *operatorBox() { return dialog.findChild<QComboBox *>(QStringLiteral("cbusername")); }
     QLineEdit *password() { return dialog.findChild<QLineEdit *>(QStringLiteral("edtpassword")); }
+    // Shows the dialog as the program does; false when it never became active.
+    bool shown()
+    {
+        dialog.show();
+        return QTest::qWaitForWindowActive(&dialog);
+    }
     void tryPassword(const QString &number, const QString &typed)
     {
         operatorBox()->setCurrentText(number);
@@ -168,8 +174,7 @@ private slots:
         ProgramFixture fixture;
         addOperator(QStringLiteral("0003"), QString());
         LoginAttempt attempt;
-        attempt.dialog.show();
-        QVERIFY(QTest::qWaitForWindowActive(&attempt.dialog));
+        QVERIFY(attempt.shown());
         attempt.operatorBox()->setFocus();
         attempt.operatorBox()->lineEdit()->selectAll();
         QTest::keyClicks(attempt.operatorBox()->lineEdit(), typed);
@@ -198,8 +203,7 @@ private slots:
         ProgramFixture fixture;
         addOperator(QStringLiteral("0003"), QString());
         LoginAttempt attempt;
-        attempt.dialog.show();
-        QVERIFY(QTest::qWaitForWindowActive(&attempt.dialog));
+        QVERIFY(attempt.shown());
         attempt.operatorBox()->setFocus();
         attempt.operatorBox()->setEditText(typed);
         // Tab towards the password box, as a clerk leaves a number that did not move on.
@@ -227,8 +231,7 @@ private slots:
         ProgramFixture fixture;
         addOperator(QStringLiteral("0003"), QStringLiteral("right"));
         LoginAttempt attempt;
-        attempt.dialog.show();
-        QVERIFY(QTest::qWaitForWindowActive(&attempt.dialog));
+        QVERIFY(attempt.shown());
         attempt.operatorBox()->setCurrentText(QStringLiteral("0003"));
         attempt.password()->setText(QStringLiteral("wrong"));
         QWidget *target = attempt.dialog.findChild<QWidget *>(control);
