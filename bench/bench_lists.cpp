@@ -12,14 +12,11 @@
 #include "sql/sql.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <ctime>
 
 namespace {
 
@@ -52,35 +49,13 @@ QString memory()
     return figures.join(QStringLiteral(", "));
 }
 
-double cpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+using BenchReport::Cost;
+using BenchReport::timed;
 
-// Wall-clock and processor time of a step: on a shared machine the processor time tells
-// what the step costs when it has a core to itself.
-struct Cost {
-    double wall;
-    double cpu;
-};
-
-template <typename Step>
-Cost timed(Step step)
+void showCost(const QString &what, const Cost &cost)
 {
-    QElapsedTimer timer;
-    const double cpuStart = cpuMilliseconds();
-    timer.start();
-    step();
-    return Cost{timer.nsecsElapsed() / 1e6, cpuMilliseconds() - cpuStart};
-}
-
-void report(const QString &what, const Cost &cost)
-{
-    out << what << ": " << QString::number(cost.wall, 'f', 1) << " ms (processor "
-        << QString::number(cost.cpu, 'f', 1) << " ms)\n";
-    out.flush();
+    out.flush(); // the lines written before it come first
+    BenchReport::report(what, cost);
 }
 
 // Runs a step and paints the rows it leaves, without running the footer's pending timer.
@@ -96,51 +71,51 @@ Cost timedWithPaint(DataGrid &grid, Step step)
 void gridFigures(DataGrid &grid)
 {
     const QString history = QStringLiteral("select * from 流水记录 ");
-    report(QStringLiteral("grid, history (all records): first rows shown"),
-           timedWithPaint(grid, [&] { grid.setQuery(history); }));
-    report(QStringLiteral("grid, history: footer over every row"), timed([&] { grid.footerTexts(); }));
+    showCost(QStringLiteral("grid, history (all records): first rows shown"),
+             timedWithPaint(grid, [&] { grid.setQuery(history); }));
+    showCost(QStringLiteral("grid, history: footer over every row"), timed([&] { grid.footerTexts(); }));
     out << "  footer: " << grid.footerTexts().join(QLatin1Char(' ')).simplified() << "\n";
     for (int column : {2, 4, 12, 16, 0}) {
-        report(QStringLiteral("grid, history: title click on ") + grid.columns().at(column).field,
-               timedWithPaint(grid, [&] { grid.sortByColumn(column); }));
+        showCost(QStringLiteral("grid, history: title click on ") + grid.columns().at(column).field,
+                 timedWithPaint(grid, [&] { grid.sortByColumn(column); }));
     }
-    report(QStringLiteral("grid, history: Ctrl+click adding 颜色 to the sort"),
-           timedWithPaint(grid, [&] { grid.sortByColumn(4, true); }));
+    showCost(QStringLiteral("grid, history: Ctrl+click adding 颜色 to the sort"),
+             timedWithPaint(grid, [&] { grid.sortByColumn(4, true); }));
     out << "memory with the grid: " << memory() << "\n";
     grid.setQuery(history);
     grid.footerTexts();
     const int rows = grid.rowCount();
-    report(QStringLiteral("grid, history: jump to the last row"),
-           timedWithPaint(grid, [&] { grid.setCurrentRow(rows - 1); }));
+    showCost(QStringLiteral("grid, history: jump to the last row"),
+             timedWithPaint(grid, [&] { grid.setCurrentRow(rows - 1); }));
     out << "  last row: " << grid.currentValue(QStringLiteral("编号")).toString() << "\n";
-    report(QStringLiteral("grid, history: jump to the middle"),
-           timedWithPaint(grid, [&] { grid.setCurrentRow(rows / 2); }));
+    showCost(QStringLiteral("grid, history: jump to the middle"),
+             timedWithPaint(grid, [&] { grid.setCurrentRow(rows / 2); }));
     QScrollBar *scroll = grid.view()->verticalScrollBar();
-    report(QStringLiteral("grid, history: scroll a page down in the middle"),
-           timedWithPaint(grid, [&] { scroll->setValue(scroll->value() + scroll->pageStep()); }));
-    report(QStringLiteral("grid, history: drag the scroll bar to 3/4"),
-           timedWithPaint(grid, [&] { scroll->setValue(scroll->maximum() / 4 * 3); }));
+    showCost(QStringLiteral("grid, history: scroll a page down in the middle"),
+             timedWithPaint(grid, [&] { scroll->setValue(scroll->value() + scroll->pageStep()); }));
+    showCost(QStringLiteral("grid, history: drag the scroll bar to 3/4"),
+             timedWithPaint(grid, [&] { scroll->setValue(scroll->maximum() / 4 * 3); }));
     grid.sortByColumn(12);
-    report(QStringLiteral("grid, history sorted by 接机日期: jump to the last row"),
-           timedWithPaint(grid, [&] { grid.setCurrentRow(rows - 1); }));
+    showCost(QStringLiteral("grid, history sorted by 接机日期: jump to the last row"),
+             timedWithPaint(grid, [&] { grid.setCurrentRow(rows - 1); }));
     grid.setQuery(history);
     const QString last = QStringLiteral("%1").arg(rows, 10, 10, QLatin1Char('0'));
-    report(QStringLiteral("grid, history: find a text in no row, every column"),
-           timed([&] { grid.find(GridSearch{QStringLiteral("无此内容"), -1, false}); }));
-    report(QStringLiteral("grid, history: find the last record by 编号"),
-           timedWithPaint(grid, [&] { grid.find(GridSearch{last, 0, true}); }));
+    showCost(QStringLiteral("grid, history: find a text in no row, every column"),
+             timed([&] { grid.find(GridSearch{QStringLiteral("无此内容"), -1, false}); }));
+    showCost(QStringLiteral("grid, history: find the last record by 编号"),
+             timedWithPaint(grid, [&] { grid.find(GridSearch{last, 0, true}); }));
     out << "  current row after find: " << grid.currentRow() << ", rows in memory "
         << grid.loadedRowCount() << "; memory: " << memory() << "\n";
-    report(QStringLiteral("grid, pick-up statement (not picked up, order by 接机日期): first rows shown"),
-           timedWithPaint(grid, [&] {
-               grid.setQuery(QStringLiteral("select * from 流水记录 where 退货=0 and 已检测=0 order by 接机日期"));
-           }));
-    report(QStringLiteral("grid, history with a customer filter: first rows shown"),
-           timedWithPaint(grid, [&] {
-               grid.setQuery(QStringLiteral("select * from 流水记录 where 顾客名称 like ? escape '\\'"),
-                             {Sql::containsPattern(QStringLiteral("客户12"))});
-           }));
-    report(QStringLiteral("grid, filtered: footer"), timed([&] { grid.footerTexts(); }));
+    showCost(QStringLiteral("grid, pick-up statement (not picked up, order by 接机日期): first rows shown"),
+             timedWithPaint(grid, [&] {
+                 grid.setQuery(QStringLiteral("select * from 流水记录 where 退货=0 and 已检测=0 order by 接机日期"));
+             }));
+    showCost(QStringLiteral("grid, history with a customer filter: first rows shown"),
+             timedWithPaint(grid, [&] {
+                 grid.setQuery(QStringLiteral("select * from 流水记录 where 顾客名称 like ? escape '\\'"),
+                               {Sql::containsPattern(QStringLiteral("客户12"))});
+             }));
+    showCost(QStringLiteral("grid, filtered: footer"), timed([&] { grid.footerTexts(); }));
 }
 
 } // namespace
@@ -165,18 +140,18 @@ int main(int argc, char *argv[])
         list.show();
         const QString pickUp =
             QStringLiteral("select * from 流水记录 where 退货=0 and 已检测=0 order by 接机日期 limit ?");
-        report(QStringLiteral("check list, 100,000 rows: load"), timed([&] {
-                   list.load(pickUp, {100000});
-                   QApplication::processEvents();
-               }));
+        showCost(QStringLiteral("check list, 100,000 rows: load"), timed([&] {
+                     list.load(pickUp, {100000});
+                     QApplication::processEvents();
+                 }));
         out << "  rows: " << list.rowCount() << "; memory: " << memory() << "\n";
-        report(QStringLiteral("check list, every record not yet picked up: load"), timed([&] {
-                   list.load(QStringLiteral("select * from 流水记录 where 退货=0 and 已检测=0 order by 接机日期"));
-                   QApplication::processEvents();
-               }));
+        showCost(QStringLiteral("check list, every record not yet picked up: load"), timed([&] {
+                     list.load(QStringLiteral("select * from 流水记录 where 退货=0 and 已检测=0 order by 接机日期"));
+                     QApplication::processEvents();
+                 }));
         out << "  rows: " << list.rowCount() << "\n";
         out << "  rows: " << list.rowCount() << "; memory: " << memory() << "\n";
-        report(QStringLiteral("check list: tick all"), timed([&] { list.tickAll(); QApplication::processEvents(); }));
+        showCost(QStringLiteral("check list: tick all"), timed([&] { list.tickAll(); QApplication::processEvents(); }));
     }
 
     {
