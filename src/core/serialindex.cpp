@@ -38,4 +38,13 @@ void bulkInsert(const std::function<void()> &insertRecords)
     Sql::exec(trigger);
 }
 
+bool canLookUp(const QString &text) { return text.toUcs4().size() >= 3; }
+
+QString phrase(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 } // namespace SerialIndex

@@ -13,6 +13,8 @@
 //     SerialIndex::bulkInsert([&] { for (...) insert.exec(...); });
 //     transaction.commit();
 
+#include <QString>
+
 #include <functional>
 
 namespace SerialIndex {
@@ -22,5 +24,12 @@ namespace SerialIndex {
 // passes through, and the caller's transaction is to be rolled back then. Only
 // `insertRecords` may write to 流水记录 meanwhile: no trigger follows its writes.
 void bulkInsert(const std::function<void()> &insertRecords);
+
+// Whether a trigram index can look `text` up: it holds a three-character piece. A shorter
+// text is compared with every serial instead.
+bool canLookUp(const QString &text);
+// `text` as one phrase of FTS5's query language, for a MATCH on this index or on the loans'
+// serial index: its three-character pieces in this order, whatever characters it holds.
+QString phrase(const QString &text);
 
 } // namespace SerialIndex

@@ -1,5 +1,6 @@
 #include "loanerstore.h"
 
+#include "core/serialindex.h"
 #include "sql/sql.h"
 
 namespace LoanerStore {
@@ -18,22 +19,8 @@ const QString listFields = loanFields + QStringLiteral(
     " where r.串码 = 领用记录.故障机串码 and r.已返回 = 1 and r.返回日期 >= 领用记录.领用日期) end as 原机已返回");
 const QString loanOrder = QStringLiteral("领用日期");
 
-// A search text this long or longer may be looked up in the serial index of the loans; a
-// shorter one has no three-character piece to look up.
-constexpr int indexedLength = 3;
 // Up to this many loans found, the serial index is the quicker way.
 constexpr int fewLoans = 2000;
-
-// The text as one phrase of the index's query language.
-QString indexPhrase(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-// An empty box is stored as the empty text, never as a missing value.
-QVariant textValue(const QString &text) { return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text); }
 
 QString stockStatement(const QString &condition)
 {
@@ -93,7 +80,7 @@ QStringList accessories() { return distinctValues("配件"); }
 std::optional<SparePhone> phone(const QString &serial)
 {
     QSqlQuery query = Sql::exec(QStringLiteral("select 串码, 品牌, 型号, 颜色, 配件, 领用 from 备用机库 where 串码 = ?"),
-                                {textValue(serial)});
+                                {Sql::textValue(serial)});
     if (!query.next())
         return std::nullopt;
     return SparePhone{Sql::text(query.value(0)), Sql::text(query.value(1)), Sql::text(query.value(2)),
@@ -102,21 +89,21 @@ std::optional<SparePhone> phone(const QString &serial)
 
 bool serialExists(const QString &serial)
 {
-    return Sql::scalar(QStringLiteral("select 1 from 备用机库 where 串码 = ?"), {textValue(serial)}).isValid();
+    return Sql::scalar(QStringLiteral("select 1 from 备用机库 where 串码 = ?"), {Sql::textValue(serial)}).isValid();
 }
 
 void addPhone(const SparePhone &phone)
 {
     Sql::Transaction transaction;
     Sql::exec(QStringLiteral("insert into 备用机库(串码, 品牌, 型号, 颜色, 配件) values (?, ?, ?, ?, ?)"),
-              {textValue(phone.serial), textValue(phone.brand), textValue(phone.model), textValue(phone.colour),
-               textValue(phone.accessories)});
+              {Sql::textValue(phone.serial), Sql::textValue(phone.brand), Sql::textValue(phone.model), Sql::textValue(phone.colour),
+               Sql::textValue(phone.accessories)});
     transaction.commit();
 }
 
 void deletePhone(const QString &serial)
 {
-    Sql::exec(QStringLiteral("delete from 备用机库 where 串码 = ?"), {textValue(serial)});
+    Sql::exec(QStringLiteral("delete from 备用机库 where 串码 = ?"), {Sql::textValue(serial)});
 }
 
 ListQuery freePhones(PhoneField field, const QString &text)
@@ -131,14 +118,14 @@ void lend(const Loan &loan)
     Sql::Transaction transaction;
     Sql::exec(QStringLiteral("insert into 领用记录(顾客, 故障机串码, 故障机型号, 说明, 领用日期, 备用机串码, 备用机品牌,"
                              " 备用机型号, 备用机颜色, 备用机配件) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-              {textValue(loan.customer), textValue(loan.faultySerial), textValue(loan.faultyModel),
-               textValue(loan.remark), Sql::dateValue(loan.date), textValue(loan.phone.serial),
-               textValue(loan.phone.brand), textValue(loan.phone.model), textValue(loan.phone.colour),
-               textValue(loan.phone.accessories)});
+              {Sql::textValue(loan.customer), Sql::textValue(loan.faultySerial), Sql::textValue(loan.faultyModel),
+               Sql::textValue(loan.remark), Sql::dateValue(loan.date), Sql::textValue(loan.phone.serial),
+               Sql::textValue(loan.phone.brand), Sql::textValue(loan.phone.model), Sql::textValue(loan.phone.colour),
+               Sql::textValue(loan.phone.accessories)});
     // Only a phone still free: the look-up may be older than a loan or a deletion since.
     const QSqlQuery update = Sql::exec(
         QStringLiteral("update 备用机库 set 领用 = 1, 顾客姓名 = ?, 领用日期 = ? where 串码 = ? and 领用 = 0"),
-        {textValue(loan.customer), Sql::dateValue(loan.date), textValue(loan.phone.serial)});
+        {Sql::textValue(loan.customer), Sql::dateValue(loan.date), Sql::textValue(loan.phone.serial)});
     if (update.numRowsAffected() != 1) {
         throw Refusal(serialExists(loan.phone.serial) ? QStringLiteral("此串码的手机已经领用！")
                                                       : QStringLiteral("此串码不存在！"));
@@ -172,10 +159,10 @@ ListQuery loansBySerial(const QString &text)
     // of phone share their first eight digits, and the index hands out such a piece for
     // most loans more slowly than a pass over every serial; a first look at the index
     // decides which way is quicker.
-    if (text.toUcs4().size() >= indexedLength) {
+    if (SerialIndex::canLookUp(text)) {
         QSqlQuery found = Sql::exec(QStringLiteral("select rowid from 领用记录_串码索引 where 领用记录_串码索引 match ?"
                                                    " limit ?"),
-                                    {indexPhrase(text), fewLoans});
+                                    {SerialIndex::phrase(text), fewLoans});
         QVariantList ids;
         while (found.next())
             ids << found.value(0);
@@ -206,11 +193,11 @@ void returnLoan(qint64 id, const QDate &date, const QString &remark)
     // Only an open loan: closing one twice could free a phone that is out on a later loan.
     const QSqlQuery close = Sql::exec(
         QStringLiteral("update 领用记录 set 已返还 = 1, 返还日期 = ?, 返还说明 = ? where 序号 = ? and 已返还 = 0"),
-        {Sql::dateValue(date), textValue(remark), id});
+        {Sql::dateValue(date), Sql::textValue(remark), id});
     if (close.numRowsAffected() != 1)
         throw Refusal(QStringLiteral("该条记录中使用的备用手机已经返还完毕！"));
     Sql::exec(QStringLiteral("update 备用机库 set 领用 = 0, 顾客姓名 = null, 领用日期 = null where 串码 = ?"),
-              {textValue(serial)});
+              {Sql::textValue(serial)});
     transaction.commit();
 }
 

@@ -1,6 +1,7 @@
 #include "historystore.h"
 
 #include "recordvalues.h"
+#include "core/serialindex.h"
 #include "core/servicerecord.h"
 #include "sql/sql.h"
 
@@ -61,21 +62,9 @@ QString dateColumn(DateField field)
     return {};
 }
 
-// A search text this long or longer is looked up in the serial index; a shorter one has no
-// three-character piece to look up and is compared with every serial.
-constexpr int indexedLength = 3;
-
 // From this many records found on, a serial search reads them in intake order from an
 // index instead of sorting them all.
 constexpr int ManyFound = 5000;
-
-// The text as one phrase of the index's query language.
-QString indexPhrase(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 } // namespace
 
@@ -111,7 +100,7 @@ ListQuery bySerial(const QString &text)
     const QString pattern = Sql::containsPattern(text);
     const QString serialMatches = QStringLiteral("(串码 like ? escape '\\' or 新串码 like ? escape '\\')");
     const QString order = QStringLiteral(" order by 接机日期, 编号");
-    if (text.toUcs4().size() < indexedLength)
+    if (!SerialIndex::canLookUp(text))
         return {selectList() + QStringLiteral(" where ") + serialMatches + order, {pattern, pattern}};
     // SQLite only: 串码索引 is the FTS5 trigram index over 串码 and 新串码 (core/schema.cpp).
     // It finds every record holding the text's three-character pieces in that order; the
@@ -123,12 +112,12 @@ ListQuery bySerial(const QString &text)
     // against the ones found (+rowid: not looked up one by one), so that the first page
     // needs only as many of the index's records as it takes to find its rows.
     const bool many = Sql::scalar(QStringLiteral("select count(*) from (%1 limit ?)").arg(found),
-                                  {indexPhrase(text), ManyFound})
+                                  {SerialIndex::phrase(text), ManyFound})
                           .toInt()
                       >= ManyFound;
     return {selectList() + QStringLiteral(" where %1rowid in (%2) and ").arg(many ? QStringLiteral("+") : QString(), found)
                 + serialMatches + order,
-            {indexPhrase(text), pattern, pattern}};
+            {SerialIndex::phrase(text), pattern, pattern}};
 }
 
 QStringList customers() { return RecordValues::distinct(QStringLiteral("顾客名称")); }
