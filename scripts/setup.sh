@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
   libsqlite3-dev libgsf-1-dev
+  postgresql postgresql-client libqt6sql6-psql libpq-dev
   qt6-charts-dev libqt6opengl6-dev
   fonts-arphic-uming fonts-arphic-ukai fonts-wqy-microhei fonts-hanazono
   adwaita-icon-theme

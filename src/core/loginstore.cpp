@@ -23,7 +23,7 @@ QByteArray upperAsciiBytes(const QString &text)
 QList<Operator> operators()
 {
     QList<Operator> list;
-    QSqlQuery query = Sql::exec(QStringLiteral("select 操作员, 密码 from 操作员 order by rowid"));
+    QSqlQuery query = Sql::exec(QStringLiteral("select 操作员, 密码 from 操作员 order by 序号"));
     while (query.next())
         list << Operator{Sql::text(query.value(0)), Sql::text(query.value(1))};
     return list;

@@ -1,6 +1,8 @@
 #pragma once
-// The seven tables of the database, the statements that create them, and the steps that
-// bring a database of an earlier release up to date.
+// The seven tables of the database (core/tables.h), the statements that create them, and
+// the steps that bring a database of an earlier release up to date, on either engine. A new
+// database is made by the same steps as an upgraded one: the first release's tables, then
+// every step, each adding the columns of its version.
 
 #include <QSqlDatabase>
 #include <QString>
@@ -13,8 +15,11 @@ QStringList tableNames();
 // Creates tables, indexes and the administrator row in `db`, in one transaction, at the
 // current version.
 bool create(QSqlDatabase db, QString *error);
+// As create, at an earlier `version`: a database as that release made it.
+bool createAt(QSqlDatabase db, int version, QString *error);
 
-// The schema version this program writes (PRAGMA user_version); the first release's is 0.
+// The schema version this program writes (SQLite: PRAGMA user_version, a server: the table
+// 数据库版本); the first release's is 0.
 int currentVersion();
 // The version of `db`, or -1 when it cannot be read.
 int version(QSqlDatabase db);

@@ -1,11 +1,12 @@
 #pragma once
 // The table 流水记录, one row per phone booked in, defined once: every column with its kind
-// (which decides its SQL type and how a grid shows it), its headings and its widths. The
-// create statement of the table, the column lists of the stores and the columns of the lists
-// and grids are all made from this table.
+// (which decides its SQL type and how a grid shows it), its headings, its widths and the
+// schema version that added it. The create statement of the table and the steps that add
+// its later columns, the column lists of the stores and the columns of the lists and grids
+// are all made from this table.
 //
-// It lives beside the schema (core/schema.cpp), which makes the create statement from it,
-// so that the stores and windows above both read the one table.
+// It lives beside the other tables (core/tables.cpp) and the schema (core/schema.cpp), which
+// makes the statements from them, so that the stores and windows above all read the one table.
 
 #include "sql/gridcolumn.h"
 
@@ -23,6 +24,7 @@ struct Field {
     int listWidth;            // in the waiting lists
     int historyWidth;         // in the history grid
     bool offersValues;        // its stored values fill drop-downs; it has an index of its own
+    int since = 0;            // the schema version that added it (core/schema.cpp)
 };
 
 inline constexpr const char *TableName = "流水记录";

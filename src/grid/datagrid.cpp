@@ -3,6 +3,7 @@
 #include "gridfooter.h"
 #include "gridmodel.h"
 #include "widgets/prompt.h"
+#include "sql/dialect.h"
 #include "sql/sql.h"
 #include "widgets/taskprogress.h"
 
@@ -362,7 +363,7 @@ bool DataGrid::find(const GridSearch &search, bool backwards,
     if (m_query.isNull() || search.text.isEmpty() || search.column >= columns().size())
         return false;
     // One test per searched column of the text the grid shows, ignoring the case of Latin
-    // letters as LIKE does. A text without any is compared as it is (instr, =), which costs
+    // letters as LIKE does. A text without any is compared as it is (a plain test, =), which costs
     // the database a third less than a pattern; otherwise LIKE, the search text's own % and
     // _ being plain characters.
     const bool caseless = std::none_of(search.text.cbegin(), search.text.cend(), [](QChar c) {
@@ -391,11 +392,11 @@ bool DataGrid::find(const GridSearch &search, bool backwards,
         }
         const QString shown = GridQuery::shownText(column, search.text);
         if (!caseless)
-            terms << shown + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            terms << Sql::dialect().contains(shown);
         else if (search.wholeValue)
             terms << shown + QStringLiteral(" = ?");
         else
-            terms << QStringLiteral("instr(%1, ?) > 0").arg(shown);
+            terms << Sql::dialect().holdsText(shown);
         values << (caseless ? search.text : pattern);
     }
     if (terms.isEmpty())

@@ -24,7 +24,7 @@ const QString Price = QStringLiteral("维修价格");
 
 QList<GridColumn> listColumns()
 {
-    QList<GridColumn> columns = ServiceRecord::listColumns(StageStore::listFields(StageStore::Stage::PickUp));
+    QList<GridColumn> columns = ServiceRecord::listColumns(StageStore::listFields(PhoneStage::WaitingPickUp));
     // This list has the room to show the arrival date's heading in full.
     for (GridColumn &column : columns) {
         if (column.field == QStringLiteral("客户发货日期"))
@@ -36,7 +36,7 @@ QList<GridColumn> listColumns()
 } // namespace
 
 Tbaojia::Tbaojia(QWidget *parent)
-    : StageWindow(StageStore::Stage::PickUp, listColumns(),
+    : StageWindow(PhoneStage::WaitingPickUp, listColumns(),
                   {QStringLiteral("等待维修领机的手机列表"), QStringLiteral("显示全部"), QStringLiteral("保存"),
                    QStringLiteral("维修领机成功！现在开始导出数据到EXCEL！"), QStringLiteral("维修领机记录")},
                   parent),
@@ -129,5 +129,5 @@ void Tbaojia::save()
                                       m_list->cell(row, Fault), m_list->cell(row, Opinion),
                                       m_list->cell(row, Price)};
     }
-    saveBatch([&](const StageStore::BeforeCommit &exportBatch) { return StageStore::pickUp(batch, rows, exportBatch); });
+    saveBatch([&] { StageStore::pickUp(batch, rows); });
 }

@@ -72,32 +72,15 @@ void CheckListWindow::load(const StageStore::ListQuery &query)
     }
 }
 
-void CheckListWindow::saveBatch(const std::function<void()> &clearTable, const BatchSave &save,
-                                const std::function<bool()> &showSaved)
+void CheckListWindow::saveBatch(const std::function<void()> &save, const std::function<void()> &showSaved)
 {
     try {
-        clearTable();
+        save();
     } catch (const Failure &error) {
-        GeneralError::show(this, error.message());
-        return;
-    }
-    // The window goes away before the commit, as the save's last step; it comes back only
-    // if the commit itself fails, with its rows and ticks.
-    QWidget *window = Form::frameOf(this);
-    try {
-        const bool saved = save([&] {
-            if (!showSaved())
-                return false;
-            window->hide();
-            return true;
-        });
-        if (!saved)
-            return;
-    } catch (const Failure &error) {
-        window->show();
         Prompt::message(this, error.message(), ProgramTitle::name(), Prompt::Icon::None);
         return;
     }
+    showSaved();
     closeWindow();
 }
 

@@ -25,14 +25,11 @@ protected:
     // Fills the list from `query`, dropping ticks and in-memory changes; a failure is shown.
     void load(const StageStore::ListQuery &query);
 
-    // A store's batch save, given the step to run before its commit.
-    using BatchSave = std::function<bool(const StageStore::BeforeCommit &)>;
-    // The batch save: `clearTable` on its own, then `save`, whose step before the commit is
-    // `showSaved` (the rows written read back and shown; false undoes the batch) and the
-    // closing of the window. A failure rolls everything back, shows its text and keeps the
-    // window open with its rows and ticks.
-    void saveBatch(const std::function<void()> &clearTable, const BatchSave &save,
-                   const std::function<bool()> &showSaved);
+    // The batch save: `save`, a store's batch that commits on its own, then `showSaved` (the
+    // committed rows read back and shown: a message, an export, a packing list) and the
+    // closing of the window. A failure of the save writes nothing, shows its text and keeps
+    // the window open with its rows and ticks. No transaction waits for what `showSaved` asks.
+    void saveBatch(const std::function<void()> &save, const std::function<void()> &showSaved);
     void closeWindow();
 
     // A frame with a title around `content`, named by its title for screen readers.

@@ -7,6 +7,7 @@
 #include "grid/checklist.h"
 #include "base/dateformat.h"
 #include "widgets/formhelpers.h"
+#include "widgets/generalerror.h"
 #include "widgets/imeimark.h"
 #include "widgets/prompt.h"
 #include "widgets/refreshingcombobox.h"
@@ -26,7 +27,7 @@ const QString NewSerial = QStringLiteral("新串码");
 
 QList<GridColumn> listColumns()
 {
-    return ServiceRecord::listColumns(StageStore::listFields(StageStore::Stage::Return))
+    return ServiceRecord::listColumns(StageStore::listFields(PhoneStage::WaitingReturn))
            << GridColumn(QStringLiteral("借用备用机")).sized(125).markingRows();
 }
 
@@ -135,16 +136,16 @@ void Tfanhui::prepare()
     reloadAll();
 }
 
-void Tfanhui::reloadAll() { load(StageStore::waiting(StageStore::Stage::Return)); }
+void Tfanhui::reloadAll() { load(StageStore::waiting(PhoneStage::WaitingReturn)); }
 
 void Tfanhui::searchDates()
 {
-    load(StageStore::arrivedBetween(StageStore::Stage::Return, m_from->date(), m_to->date()));
+    load(StageStore::arrivedBetween(PhoneStage::WaitingReturn, m_from->date(), m_to->date()));
 }
 
 void Tfanhui::searchCustomer()
 {
-    load(StageStore::ofCustomer(StageStore::Stage::Return, m_customer->currentText()));
+    load(StageStore::ofCustomer(PhoneStage::WaitingReturn, m_customer->currentText()));
 }
 
 void Tfanhui::typeNewSerial()
@@ -183,17 +184,19 @@ void Tfanhui::deliver()
         numbers << Sql::text(m_list->value(row, QStringLiteral("编号")));
         rows << StageStore::ReturnRow{numbers.constLast(), m_list->cell(row, NewSerial)};
     }
-    const auto save = [&](const StageStore::BeforeCommit &print) { return StageStore::markReturned(batch, rows, print); };
-    saveBatch(&StageStore::clearPackingList, save, [&] {
+    saveBatch([&] { StageStore::markReturned(batch, rows); }, [&] {
         Prompt::message(this, QStringLiteral("手机返回交付成功！现在开始打印装箱单！"), QStringLiteral("提示"),
                         Prompt::Icon::Information);
-        const QList<StageStore::LentSpare> spares = StageStore::lentSpares(numbers);
-        if (!spares.isEmpty())
-            Prompt::message(this, sparesToCollect(spares), QStringLiteral("提示"), Prompt::Icon::Warning);
-        // The preview reads the rows of this return before they are committed, through the
-        // same connection; the commit waits until it has been closed.
-        PackingListPreview::preview(this, packingList(m_packingListTitle, batch.date, batch.waybill));
-        return true;
+        // The return is committed: the spare phones and the packing list are read from it
+        // while no transaction waits for the clerk.
+        try {
+            const QList<StageStore::LentSpare> spares = StageStore::lentSpares(numbers);
+            if (!spares.isEmpty())
+                Prompt::message(this, sparesToCollect(spares), QStringLiteral("提示"), Prompt::Icon::Warning);
+            PackingListPreview::preview(this, packingList(m_packingListTitle, batch.date, batch.waybill));
+        } catch (const Failure &error) {
+            GeneralError::show(this, error.message());
+        }
     });
 }
 

@@ -35,10 +35,10 @@ struct StageLook {
 };
 
 const StageLook stageLooks[] = {
-    {Stage::NotPickedUp, "StageTile1", "未领机", "等待维修领机", "#2f6db5"},
-    {Stage::PickedUp, "StageTile2", "维修中", "已领机，未出结果", "#d9822b"},
+    {Stage::WaitingPickUp, "StageTile1", "未领机", "等待维修领机", "#2f6db5"},
+    {Stage::InRepair, "StageTile2", "维修中", "已领机，未出结果", "#d9822b"},
     {Stage::Repaired, "StageTile3", "待返回", "维修完毕，未交付", "#1b998b"},
-    {Stage::ReturnedThisMonth, "StageTile4", "本月已交付", "本月交付给顾客", "#3d9a3d"},
+    {Stage::Returned, "StageTile4", "本月已交付", "本月交付给顾客", "#3d9a3d"},
     {Stage::SentBack, "StageTile5", "已退货", "未修退回顾客", "#7a7f87"},
 };
 

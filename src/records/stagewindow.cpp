@@ -82,16 +82,14 @@ void StageWindow::search()
                     QStringLiteral("提示"), Prompt::Icon::Error);
 }
 
-void StageWindow::saveBatch(const BatchSave &save)
+void StageWindow::saveBatch(const std::function<void()> &save)
 {
     if (m_list->rowCount() == 0)
         return;
-    CheckListWindow::saveBatch(&StageStore::clearScratch, save, [&] {
+    CheckListWindow::saveBatch(save, [&] {
         const StageStore::ListQuery scratch = StageStore::scratchRows();
         m_exportGrid->setQuery(scratch.statement, scratch.values);
         Prompt::message(this, m_texts.success, QStringLiteral("提示"), Prompt::Icon::Information);
-        // A file that cannot be written undoes the batch, as any other failure does; the
-        // exporter has shown why.
-        return m_exporter.save(this, *m_exportGrid, m_texts.exportName) != GridExporter::Outcome::Failed;
+        m_exporter.save(this, *m_exportGrid, m_texts.exportName);
     });
 }

@@ -33,10 +33,11 @@ protected:
 
     void prepare() override;
 
-    // The batch save: 临时 emptied, then `save` with its step before the commit: the
-    // read-back into the export grid, the success message, the export and the closing of the
-    // window. A failure rolls everything back, shows its text and keeps the window open.
-    void saveBatch(const BatchSave &save);
+    // The batch save: `save` commits the batch with its rows of 临时, then the committed rows
+    // are read back into the export grid, the success message is shown, the export offered
+    // and the window closed. A failed save writes nothing, shows its text and keeps the
+    // window open; a failed export leaves the batch saved (the exporter has said why).
+    void saveBatch(const std::function<void()> &save);
 
     QWidget *searchControls();
 

@@ -20,7 +20,6 @@ namespace {
 
 using ReminderStore::Tab;
 
-const Tab allTabs[] = {Tab::WaitingPickUp, Tab::WaitingRepair, Tab::WaitingReturn};
 
 GridColumn listColumn(const QString &field)
 {
@@ -63,8 +62,8 @@ Ttixing::Ttixing(QWidget *parent)
     m_tabs->setCornerWidget(m_openAtStart, Qt::TopRightCorner);
 
     addPage(Tab::WaitingPickUp, QStringLiteral("接机超过"), QStringLiteral("天未维修领机的手机"));
-    addPage(Tab::WaitingRepair, QStringLiteral("领机后超过"), QStringLiteral("天未维修的手机"));
-    addPage(Tab::WaitingReturn, QStringLiteral("维修后超过"), QStringLiteral("天未返回交付给顾客的手机"));
+    addPage(Tab::InRepair, QStringLiteral("领机后超过"), QStringLiteral("天未维修的手机"));
+    addPage(Tab::Repaired, QStringLiteral("维修后超过"), QStringLiteral("天未返回交付给顾客的手机"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
@@ -75,7 +74,7 @@ Ttixing::Ttixing(QWidget *parent)
 // caption's words still chooses the tab.
 void Ttixing::addPage(Tab tab, const QString &before, const QString &after)
 {
-    const int index = int(tab);
+    const int index = ReminderStore::indexOf(tab);
     auto *days = new QLineEdit(this);
     days->setObjectName(QStringLiteral("Edit%1").arg(index + 1));
     days->setAccessibleName(before + QStringLiteral("几") + after);
@@ -123,7 +122,7 @@ void Ttixing::showEvent(QShowEvent *event)
 void Ttixing::prepare()
 {
     m_openAtStart->setChecked(ReminderStore::openAtStart());
-    for (Tab tab : allTabs) {
+    for (Tab tab : ReminderStore::tabs) {
         {
             const QSignalBlocker blocker(page(tab).days);
             page(tab).days->setText(ReminderStore::storedDays(tab));
@@ -146,7 +145,7 @@ void Ttixing::listTab(Tab tab)
 
 void Ttixing::closeEvent(QCloseEvent *event)
 {
-    for (Tab tab : allTabs) {
+    for (Tab tab : ReminderStore::tabs) {
         QLineEdit *days = page(tab).days;
         if (days->text().isEmpty()) {
             const QSignalBlocker blocker(days);

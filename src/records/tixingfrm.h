@@ -33,7 +33,7 @@ private:
 
     void addPage(ReminderStore::Tab tab, const QString &before, const QString &after);
     void prepare();
-    const Page &page(ReminderStore::Tab tab) const { return m_pages.at(int(tab)); }
+    const Page &page(ReminderStore::Tab tab) const { return m_pages.at(ReminderStore::indexOf(tab)); }
 
     QTabWidget *m_tabs;
     QCheckBox *m_openAtStart;

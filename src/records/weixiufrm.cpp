@@ -21,7 +21,7 @@ namespace {
 
 QList<GridColumn> listColumns()
 {
-    return ServiceRecord::listColumns(StageStore::listFields(StageStore::Stage::Repair));
+    return ServiceRecord::listColumns(StageStore::listFields(PhoneStage::InRepair));
 }
 
 void showPointToRow(QWidget *parent)
@@ -33,7 +33,7 @@ void showPointToRow(QWidget *parent)
 } // namespace
 
 Tweixiu::Tweixiu(QWidget *parent)
-    : StageWindow(StageStore::Stage::Repair, listColumns(),
+    : StageWindow(PhoneStage::InRepair, listColumns(),
                   {QStringLiteral("等待维修报价的手机列表"), QStringLiteral("刷新显示全部数据"),
                    QStringLiteral("确定维修"), QStringLiteral("维修报价录入成功！现在开始导出数据到EXCEL！"),
                    QStringLiteral("维修报价记录")},
@@ -139,7 +139,5 @@ void Tweixiu::save()
     QStringList numbers;
     for (int row : m_list->tickedRows())
         numbers << Sql::text(m_list->value(row, QStringLiteral("编号")));
-    saveBatch([&](const StageStore::BeforeCommit &exportBatch) {
-        return StageStore::markRepaired(batch, numbers, exportBatch);
-    });
+    saveBatch([&] { StageStore::markRepaired(batch, numbers); });
 }

@@ -9,6 +9,8 @@
 #include "sql/sql.h"
 
 #include <QAction>
+#include <algorithm>
+#include <iterator>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +25,23 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The stage buttons are numbered in the order of HistoryStore::stageChoices, 显示全部手机 last.
+constexpr int stageCount = int(std::size(HistoryStore::stageChoices));
+
+int stageButton(const std::optional<PhoneStage> &stage)
+{
+    const auto found = std::find(std::begin(HistoryStore::stageChoices), std::end(HistoryStore::stageChoices), stage);
+    return stage && found != std::end(HistoryStore::stageChoices) ? int(found - std::begin(HistoryStore::stageChoices))
+                                                                  : stageCount;
+}
+
+std::optional<PhoneStage> stageOfButton(int id)
+{
+    if (id < 0 || id >= stageCount)
+        return std::nullopt;
+    return HistoryStore::stageChoices[id];
+}
 
 const QString notPickedUpYet = QStringLiteral(
     "对不起，本记录还没有到“维修领机”流程，因此无法返回上一步，可以删除本记录后重新录入！");
@@ -200,7 +219,7 @@ void Txiangxijilu::prepare()
     }
     m_from->setDate(QDate::currentDate());
     m_to->setDate(QDate::currentDate());
-    m_stage->button(int(HistoryStore::Stage::All))->setChecked(true);
+    m_stage->button(stageButton(std::nullopt))->setChecked(true);
     m_dateField->button(int(HistoryStore::DateField::None))->setChecked(true);
     runQuery();
     m_serial->clear();
@@ -209,7 +228,7 @@ void Txiangxijilu::prepare()
 HistoryStore::Filter Txiangxijilu::filter() const
 {
     HistoryStore::Filter chosen;
-    chosen.stage = HistoryStore::Stage(std::max(m_stage->checkedId(), 0));
+    chosen.stage = stageOfButton(m_stage->checkedId());
     chosen.dateField = HistoryStore::DateField(std::max(m_dateField->checkedId(), 0));
     chosen.from = m_from->date();
     chosen.to = m_to->date();
@@ -231,7 +250,7 @@ void Txiangxijilu::showFiltered(const HistoryStore::Filter &chosen)
         m_prepared = true;
         prepare();
     }
-    m_stage->button(int(chosen.stage))->setChecked(true);
+    m_stage->button(stageButton(chosen.stage))->setChecked(true);
     m_dateField->button(int(chosen.dateField))->setChecked(true);
     if (chosen.dateField != HistoryStore::DateField::None) {
         m_from->setDate(chosen.from);

@@ -1,6 +1,7 @@
 #include "gridquery.h"
 
 #include "base/dateformat.h"
+#include "dialect.h"
 #include "gridcolumn.h"
 #include "sql.h"
 
@@ -16,13 +17,13 @@ GridQuery::GridQuery(const QString &statement, const QVariantList &values)
 QString GridQuery::ordered() const
 {
     if (m_sort.isEmpty())
-        return QStringLiteral("SELECT * FROM (%1)").arg(m_statement);
+        return QStringLiteral("SELECT * FROM (%1) AS listed").arg(m_statement);
     QStringList terms;
     for (const SortKey &key : m_sort) {
         terms << quotedName(key.field)
                      + (key.order == Qt::AscendingOrder ? QLatin1String(" ASC") : QLatin1String(" DESC"));
     }
-    return QStringLiteral("SELECT * FROM (%1) ORDER BY %2").arg(m_statement, terms.join(QStringLiteral(", ")));
+    return QStringLiteral("SELECT * FROM (%1) AS listed ORDER BY %2").arg(m_statement, terms.join(QStringLiteral(", ")));
 }
 
 std::unique_ptr<RowCursor> GridQuery::rows() const
@@ -41,9 +42,9 @@ QVariantList GridQuery::totals(const QStringList &sumFields) const
 {
     QStringList terms{QStringLiteral("count(*)")};
     for (const QString &field : sumFields)
-        terms << QStringLiteral("total(%1)").arg(quotedName(field));
+        terms << QStringLiteral("coalesce(sum(%1), 0)").arg(quotedName(field));
     QSqlQuery query = Sql::exec(
-        QStringLiteral("SELECT %1 FROM (%2)").arg(terms.join(QStringLiteral(", ")), m_statement),
+        QStringLiteral("SELECT %1 FROM (%2) AS listed").arg(terms.join(QStringLiteral(", ")), m_statement),
         m_values);
     QVariantList values;
     if (query.next()) {
@@ -75,7 +76,7 @@ int GridQuery::findRow(const QString &condition, const QVariantList &conditionVa
         }
         return found;
     };
-    const QString matches = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END FROM (%2)");
+    const QString matches = QStringLiteral("SELECT CASE WHEN %1 THEN 1 ELSE 0 END FROM (%2) AS searched");
     // A sorted list is sorted before its first row comes out. Whether any row matches at
     // all is first looked for in the database's own order, so that a search that finds
     // nothing ends without sorting.
@@ -88,7 +89,7 @@ int GridQuery::findRow(const QString &condition, const QVariantList &conditionVa
                                conditionValues + m_values + QVariantList{after}, true);
         return found < 0 ? -1 : found;
     }
-    const int found = scan(matches.arg(condition, ordered()) + QStringLiteral(" LIMIT -1 OFFSET ?"),
+    const int found = scan(matches.arg(condition, ordered()) + Sql::dialect().offsetOnly(),
                            conditionValues + m_values + QVariantList{after + 1}, false);
     return found < 0 ? -1 : after + 1 + found;
 }
@@ -111,14 +112,14 @@ QString names(const QString &number, int count, Name name)
     return out + QStringLiteral(" END");
 }
 
-// The program's date format as an SQL expression over a stored yyyy-MM-dd text `field`;
-// empty when the format has parts it cannot write.
-QString dateText(const QString &field)
+// The program's date format as an SQL expression over a stored date `stored`; empty when the
+// format has parts it cannot write.
+QString dateText(const QString &stored)
 {
     const QLocale locale;
+    const QString field = Sql::dialect().isoDateText(stored);
     const QString month = QStringLiteral("CAST(substr(%1, 6, 2) AS INTEGER)").arg(field);
-    // strftime counts the days of the week from Sunday as 0, QLocale from Monday as 1.
-    const QString weekday = QStringLiteral("(CAST(strftime('%w', %1) AS INTEGER) + 6) % 7 + 1").arg(field);
+    const QString weekday = Sql::dialect().weekday(stored);
     const QString pattern = DateFormat::pattern();
     QStringList parts;
     QString literal;
@@ -202,14 +203,13 @@ QString GridQuery::shownText(const GridColumn &column, const QString &sought)
     }
     switch (column.kind) {
     case GridColumn::Number:
-        return QStringLiteral("CASE WHEN typeof(%1) IN ('integer', 'real') THEN printf('%.15g', %1) ELSE %1 END")
-            .arg(field);
+        return Sql::dialect().numberText(field);
     case GridColumn::Date: {
         const QString shown = dateText(field);
         if (shown.isEmpty())
             return field;
-        return QStringLiteral("CASE WHEN %1 GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*' THEN %2 ELSE %1 END")
-            .arg(field, shown);
+        return QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END")
+            .arg(Sql::dialect().isDate(field), shown, Sql::dialect().isoDateText(field));
     }
     case GridColumn::YesNo:
     case GridColumn::Text:

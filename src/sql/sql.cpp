@@ -1,106 +1,50 @@
 #include "sql.h"
 
+#include "dialect.h"
+
 #include <cmath>
 
 namespace {
-
-// SQLite's primary result codes of the faults a clerk can meet.
-enum SqliteCode {
-    Busy = 5,
-    Locked = 6,
-    ReadOnly = 8,
-    IoError = 10,
-    Corrupt = 11,
-    Full = 13,
-    CantOpen = 14,
-    NotADatabase = 26,
-};
-
-// SQLite's result code of a failure reported through Qt, or 0 when there is none.
-int sqliteCode(const QSqlError &error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? code : 0;
-}
-
-QString sqliteText(const QSqlError &error)
-{
-    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
-}
 
 // A price beyond this is a slip of the keyboard, not an amount a service desk charges.
 constexpr double priceLimit = 100000000.0;
 // The smallest amount of money other than nothing: one fen.
 constexpr double smallestPrice = 0.01;
 
+QSqlQuery newQuery()
+{
+    QSqlQuery query(Sql::connection());
+    // A server's forward-only query reads its rows one at a time from the connection, and
+    // another statement run meanwhile breaks it: there the whole result is read at once.
+    query.setForwardOnly(Sql::dialect().engine() == Engine::SQLite);
+    return query;
+}
+
 } // namespace
 
-SqlError::SqlError(const QString &message, Kind kind) : Failure(message), m_kind(kind) {}
-
-SqlError SqlError::fromDatabase(int code, const QString &text)
+SqlError::SqlError(const QString &message, Kind kind, const QString &code)
+    : Failure(message), m_kind(kind), m_code(code)
 {
-    return SqlError(Sql::errorText(code, text), Sql::isDatabaseFault(code) ? Kind::Database : Kind::Statement);
 }
 
-SqlError SqlError::fromDatabase(const QSqlError &error)
-{
-    return fromDatabase(sqliteCode(error), sqliteText(error));
-}
+SqlError SqlError::fromDatabase(const QSqlError &error) { return Sql::dialect().error(error); }
 
 namespace Sql {
 
-bool isDatabaseFault(int code)
-{
-    switch (code & 0xFF) {  // an extended code carries the primary one in its low byte
-    case Busy:
-    case Locked:
-    case ReadOnly:
-    case IoError:
-    case Corrupt:
-    case Full:
-    case CantOpen:
-    case NotADatabase:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString errorText(int code, const QString &text)
-{
-    QString explanation;
-    switch (code & 0xFF) {
-    case Busy:
-    case Locked:
-        explanation = QStringLiteral("数据库正忙：另一个程序正在写入数据库。请稍候片刻再试一次。");
-        break;
-    case ReadOnly:
-        explanation = QStringLiteral("数据库文件是只读的，无法保存。请检查数据库文件及其文件夹的写入权限。");
-        break;
-    case Full:
-        explanation = QStringLiteral("磁盘已满，无法保存。请腾出磁盘空间后再试一次。");
-        break;
-    case Corrupt:
-    case NotADatabase:
-        explanation = QStringLiteral("数据库文件已损坏，无法读写。请从备份恢复数据库。");
-        break;
-    case IoError:
-    case CantOpen:
-        explanation = QStringLiteral("读写数据库文件时出错。请检查磁盘和数据库文件是否可用。");
-        break;
-    default:
-        return text.isEmpty() ? QStringLiteral("数据库操作失败") : text;
-    }
-    return text.isEmpty() ? explanation : QStringLiteral("%1\n（%2）").arg(explanation, text);
-}
-
 QSqlDatabase connection() { return QSqlDatabase::database(); }
+
+const Dialect &dialect() { return Dialect::of(connection()); }
 
 QSqlQuery exec(const QString &statement, const QVariantList &values)
 {
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
+    QSqlQuery query = newQuery();
+    // A statement without values runs as it is: a server prepares only queries and changes
+    // of rows, not the statements that define tables.
+    if (values.isEmpty()) {
+        if (!query.exec(statement))
+            throw SqlError::fromDatabase(query.lastError());
+        return query;
+    }
     if (!query.prepare(statement))
         throw SqlError::fromDatabase(query.lastError());
     for (const QVariant &value : values)
@@ -116,9 +60,8 @@ QVariant scalar(const QString &statement, const QVariantList &values)
     return query.next() ? query.value(0) : QVariant();
 }
 
-Prepared::Prepared(const QString &statement) : m_query(connection())
+Prepared::Prepared(const QString &statement) : m_query(newQuery())
 {
-    m_query.setForwardOnly(true);
     if (!m_query.prepare(statement))
         throw SqlError::fromDatabase(m_query.lastError());
 }
@@ -142,14 +85,29 @@ void runTransactionStatement(const QString &statement)
         throw SqlError::fromDatabase(query.lastError());
 }
 
+// A connection found lost is opened again before a new transaction begins: the server's
+// side of the old one, and any transaction it held, is gone.
+void reopenIfLost()
+{
+    QSqlDatabase db = connection();
+    const Dialect &engine = Dialect::of(db);
+    if (!engine.isConnectionLost(db))
+        return;
+    db.close();
+    if (!db.open())
+        throw engine.error(db.lastError());
+    engine.prepareSession(db);
+}
+
 } // namespace
 
 Transaction::Transaction()
 {
-    // A plain BEGIN takes the write lock only at the first write, after the reads of the
-    // transaction; if another program holds it then, SQLite gives up at once instead of
-    // waiting, to rule out a deadlock. Taken first, the lock is waited for.
-    runTransactionStatement(QStringLiteral("BEGIN IMMEDIATE"));
+    reopenIfLost();
+    // On SQLite a plain BEGIN takes the write lock only at the first write, after the reads
+    // of the transaction; if another program holds it then, SQLite gives up at once instead
+    // of waiting, to rule out a deadlock. Taken first, the lock is waited for.
+    runTransactionStatement(dialect().beginStatement());
     m_open = true;
 }
 
@@ -161,6 +119,10 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    // A server ends a transaction whose statement failed with a rollback, even when asked to
+    // commit: a caller that went on after the failure must not be told it was saved.
+    if (dialect().hasFailedTransaction(connection()))
+        throw SqlError(QStringLiteral("保存失败：事务中的语句出错，所有修改已撤销。"), SqlError::Kind::Statement);
     // A commit that fails (the file still busy, the disk full) leaves the transaction open,
     // for the destructor to roll back.
     runTransactionStatement(QStringLiteral("COMMIT"));
@@ -197,6 +159,10 @@ double userNumber(const QString &text, const QString &what)
     const double magnitude = std::fabs(value);
     if (!ok || !std::isfinite(value) || magnitude > priceLimit || (value != 0.0 && magnitude < smallestPrice))
         throw Refusal(QStringLiteral("%1“%2”不是有效的数字").arg(what, text));
+    // Money is kept to the fen on every engine; a server would round a third decimal away.
+    const double fen = value * 100.0;
+    if (std::fabs(fen - std::round(fen)) > 1e-6)
+        throw Refusal(QStringLiteral("%1“%2”不是有效的金额：最多只能有两位小数").arg(what, text));
     return value == 0.0 ? 0.0 : value;
 }
 

@@ -12,35 +12,34 @@
 #include <QVariant>
 #include <QVariantList>
 
+class Dialect;
+
 class SqlError : public Failure {
 public:
     // A statement or a value the database refused, or the database itself unable to serve:
-    // busy with another program's write, read-only, its disk full, its file damaged.
+    // busy with another program's write, read-only, its disk full, its file damaged, its
+    // server gone.
     enum class Kind { Statement, Database };
 
-    explicit SqlError(const QString &message, Kind kind = Kind::Statement);
-    // A failure SQLite reports with result code `code` and its own text, worded for the
-    // clerk by Sql::errorText.
-    static SqlError fromDatabase(int code, const QString &text);
+    explicit SqlError(const QString &message, Kind kind = Kind::Statement, const QString &code = QString());
+    // A failure the driver of the program's connection reports, worded for the clerk by
+    // the connection's dialect.
     static SqlError fromDatabase(const QSqlError &error);
 
     Kind kind() const { return m_kind; }
+    // The engine's own code: SQLite's result code, a server's SQLSTATE; empty when none.
+    QString code() const { return m_code; }
 
 private:
     Kind m_kind;
+    QString m_code;
 };
 
 namespace Sql {
 
 QSqlDatabase connection();
-
-// The clerk's text for a failure SQLite reports with result code `code` and its own
-// `text`: for a busy or locked, read-only, full, damaged or unreadable database a Chinese
-// explanation with SQLite's text after it for the record; otherwise SQLite's text alone.
-QString errorText(int code, const QString &text);
-// Whether SQLite's result code `code` says the database cannot serve at all, rather than
-// refusing one statement or value.
-bool isDatabaseFault(int code);
+// The dialect of the program's connection.
+const Dialect &dialect();
 
 // Prepares, binds in order and runs; the query is positioned before its first row.
 QSqlQuery exec(const QString &statement, const QVariantList &values = {});
@@ -58,9 +57,10 @@ private:
     QSqlQuery m_query;
 };
 
-// A write transaction: BEGIN IMMEDIATE takes the write lock at once, waiting out another
-// program's lock for the connection's busy timeout. Rolls back on destruction unless
-// committed.
+// A write transaction on the program's connection; rolls back on destruction unless
+// committed. On SQLite it takes the write lock at once (BEGIN IMMEDIATE), waiting out another
+// program's lock for the connection's busy timeout. A connection found lost is opened again
+// first, so that the next save after a server went away works.
 class Transaction {
 public:
     Transaction();
@@ -88,8 +88,8 @@ QVariant textValue(const QString &text);
 // An amount of money typed by the operator, the one rule of every price box: blanks around
 // it and full-width characters of a Chinese input method are taken as their plain forms
 // ("１２．５" is 12.5); it must then be a decimal number, negative allowed, of at most
-// 100,000,000 in magnitude and either 0 or at least 0.01 (one fen). Anything else throws
-// a Refusal naming `what`. -0 reads as 0.
+// 100,000,000 in magnitude, either 0 or at least 0.01 (one fen), and of whole fen (at most
+// two decimals). Anything else throws a Refusal naming `what`. -0 reads as 0.
 double userNumber(const QString &text, const QString &what);
 // As userNumber, but an empty (or blank) text is 0.
 double userNumberOrZero(const QString &text, const QString &what);

@@ -437,8 +437,8 @@ private slots:
         ProgramFixture::exec(QStringLiteral("insert into 临时(编号) values ('0000000001')"));
         ProgramFixture::exec(QStringLiteral("insert into 装箱单(串码) values ('86')"));
         if (failing)
-            ProgramFixture::exec(QStringLiteral("create trigger refuse before insert on 操作员"
-                                                " begin select raise(abort, 'disk I/O error'); end"));
+            ProgramFixture::refuseWrites(QStringLiteral("refuse"), QStringLiteral("insert"), QStringLiteral("操作员"),
+                                         QStringLiteral("1 = 1"), QStringLiteral("disk I/O error"));
         const bool emptied = answer == Prompt::Answer::Ok && !failing;
 
         Desk desk;

@@ -219,9 +219,8 @@ private slots:
         addOperator(QStringLiteral("0002"));
         OperatorStore::setPermissions(QStringLiteral("0002"), {name(1), name(2)});
         // The third insert fails: every row of the save must be undone, the old ones kept.
-        ProgramFixture::exec(QStringLiteral("create trigger refuse before insert on 权限清单 "
-                                            "when new.quanxianming = '%1' begin select raise(abort, 'refused'); end")
-                                 .arg(name(9)));
+        ProgramFixture::refuseWrites(QStringLiteral("refuse"), QStringLiteral("insert"), QStringLiteral("权限清单"),
+                                     QStringLiteral("new.quanxianming = '%1'").arg(name(9)), QStringLiteral("refused"));
         QVERIFY_THROWS_EXCEPTION(SqlError, OperatorStore::setPermissions(QStringLiteral("0002"),
                                                                          {name(3), name(5), name(9)}));
         QCOMPARE(rowsOf(QStringLiteral("0002")), QStringList({"1:" + name(1), "2:" + name(2)}));

@@ -37,8 +37,8 @@ inline void addLoan(const QString &customer, const QString &spareSerial, const Q
 // A trigger that makes every change of a spare phone's lent flag fail.
 inline void failStockUpdates()
 {
-    ProgramFixture::exec(QStringLiteral("create trigger 测试_库存失败 before update of 领用 on 备用机库"
-                                        " begin select raise(abort, '库存写入失败'); end"));
+    ProgramFixture::refuseWrites(QStringLiteral("测试_库存失败"), QStringLiteral("update of 领用"), QStringLiteral("备用机库"),
+                                 QStringLiteral("1 = 1"), QStringLiteral("库存写入失败"));
 }
 
 // The stored values of `field` in every row the grid lists, in order.

@@ -73,7 +73,7 @@ inline QVariant storedField(const QString &number, const QString &field)
 inline QStringList scratchNumbers()
 {
     QStringList numbers;
-    QSqlQuery query(QStringLiteral("select 编号 from 临时 order by rowid"));
+    QSqlQuery query(QStringLiteral("select 编号 from 临时 order by 行号"));
     while (query.next())
         numbers << query.value(0).toString();
     return numbers;

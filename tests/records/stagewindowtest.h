@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for driving the pick-up and repair windows in tests.
 
+#include "fixture.h"
 #include "grid/checklist.h"
 #include "xlsrows.h"
 
@@ -59,20 +60,8 @@ inline void doubleClickRow(CheckList *list, int row)
 }
 
 // Counts rows from a connection of its own, which sees only committed data.
-inline int committedCount(const QString &databasePath, const QString &statement)
+inline int committedCount(const ProgramFixture &program, const QString &statement)
 {
-    int count = -1;
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-        other.setDatabaseName(databasePath);
-        if (other.open()) {
-            QSqlQuery query(other);
-            if (query.exec(statement) && query.next())
-                count = query.value(0).toInt();
-        }
-        other.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("other"));
-    return count;
+    return program.committedScalar(statement).toInt();
 }
 

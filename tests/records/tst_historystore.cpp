@@ -11,9 +11,10 @@
 
 using HistoryStore::DateField;
 using HistoryStore::Rollback;
-using HistoryStore::Stage;
+// A stage filter, none for 显示全部手机.
+using Stage = std::optional<PhoneStage>;
 
-Q_DECLARE_METATYPE(HistoryStore::Stage)
+Q_DECLARE_METATYPE(Stage)
 Q_DECLARE_METATYPE(HistoryStore::DateField)
 
 namespace {
@@ -75,50 +76,50 @@ private slots:
 
         const QDate any(2000, 1, 1);
         const QVariant all;
-        QTest::newRow("all") << Stage::All << DateField::None << any << any << all << all
+        QTest::newRow("all") << Stage() << DateField::None << any << any << all << all
                              << QStringList{"01", "02", "03", "04", "05", "06", "07"};
-        QTest::newRow("未领机") << Stage::NotPickedUp << DateField::None << any << any << all << all
+        QTest::newRow("未领机") << Stage(PhoneStage::WaitingPickUp) << DateField::None << any << any << all << all
                              << QStringList{"01", "07"};
-        QTest::newRow("已领机") << Stage::PickedUp << DateField::None << any << any << all << all << QStringList{"02"};
-        QTest::newRow("已经维修完毕") << Stage::Repaired << DateField::None << any << any << all << all
+        QTest::newRow("已领机") << Stage(PhoneStage::InRepair) << DateField::None << any << any << all << all << QStringList{"02"};
+        QTest::newRow("已经维修完毕") << Stage(PhoneStage::Repaired) << DateField::None << any << any << all << all
                                    << QStringList{"03"};
         QTest::newRow("已交付给顾客 holds the returned phone sent back")
-            << Stage::Returned << DateField::None << any << any << all << all << QStringList{"04", "06"};
-        QTest::newRow("已退货 holds it too") << Stage::SentBack << DateField::None << any << any << all << all
+            << Stage(PhoneStage::Returned) << DateField::None << any << any << all << all << QStringList{"04", "06"};
+        QTest::newRow("已退货 holds it too") << Stage(PhoneStage::SentBack) << DateField::None << any << any << all << all
                                          << QStringList{"05", "06"};
 
-        QTest::newRow("intake dates") << Stage::All << DateField::Intake << QDate(2024, 3, 2) << QDate(2024, 3, 4)
+        QTest::newRow("intake dates") << Stage() << DateField::Intake << QDate(2024, 3, 2) << QDate(2024, 3, 4)
                                       << all << all << QStringList{"02", "03", "04"};
         QTest::newRow("intake dates, from after to")
-            << Stage::All << DateField::Intake << QDate(2024, 3, 4) << QDate(2024, 3, 2) << all << all
+            << Stage() << DateField::Intake << QDate(2024, 3, 4) << QDate(2024, 3, 2) << all << all
             << QStringList{"02", "03", "04"};
-        QTest::newRow("one day") << Stage::All << DateField::Intake << QDate(2024, 3, 7) << QDate(2024, 3, 7)
+        QTest::newRow("one day") << Stage() << DateField::Intake << QDate(2024, 3, 7) << QDate(2024, 3, 7)
                                  << all << all << QStringList{"07"};
-        QTest::newRow("pick-up dates") << Stage::All << DateField::PickUp << QDate(2024, 4, 1) << QDate(2024, 4, 5)
+        QTest::newRow("pick-up dates") << Stage() << DateField::PickUp << QDate(2024, 4, 1) << QDate(2024, 4, 5)
                                        << all << all << QStringList{"02", "03", "04", "05"};
-        QTest::newRow("repair dates") << Stage::All << DateField::Repair << QDate(2024, 5, 31) << QDate(2024, 5, 1)
+        QTest::newRow("repair dates") << Stage() << DateField::Repair << QDate(2024, 5, 31) << QDate(2024, 5, 1)
                                       << all << all << QStringList{"03", "04"};
-        QTest::newRow("return dates") << Stage::All << DateField::Return << QDate(2024, 6, 5) << QDate(2024, 6, 30)
+        QTest::newRow("return dates") << Stage() << DateField::Return << QDate(2024, 6, 5) << QDate(2024, 6, 30)
                                       << all << all << QStringList{"06"};
-        QTest::newRow("stage and dates") << Stage::SentBack << DateField::PickUp << QDate(2024, 4, 6)
+        QTest::newRow("stage and dates") << Stage(PhoneStage::SentBack) << DateField::PickUp << QDate(2024, 4, 6)
                                          << QDate(2024, 4, 6) << all << all << QStringList{"06"};
 
         QTest::newRow("a part of several customers")
-            << Stage::All << DateField::None << any << any << QVariant("华强北") << all << QStringList{"01", "02"};
+            << Stage() << DateField::None << any << any << QVariant("华强北") << all << QStringList{"01", "02"};
         QTest::newRow("empty customer: every named customer")
-            << Stage::All << DateField::None << any << any << QVariant("") << all
+            << Stage() << DateField::None << any << any << QVariant("") << all
             << QStringList{"01", "02", "03", "04", "05", "06"};
-        QTest::newRow("customer and stage") << Stage::NotPickedUp << DateField::None << any << any
+        QTest::newRow("customer and stage") << Stage(PhoneStage::WaitingPickUp) << DateField::None << any << any
                                             << QVariant("华强北") << all << QStringList{"01"};
-        QTest::newRow("model booked in") << Stage::All << DateField::None << any << any << all << QVariant("D4")
+        QTest::newRow("model booked in") << Stage() << DateField::None << any << any << all << QVariant("D4")
                                          << QStringList{"04"};
         QTest::newRow("model of the exchange phone only")
-            << Stage::All << DateField::None << any << any << all << QVariant("Z9") << QStringList{"04"};
-        QTest::newRow("every filter") << Stage::Returned << DateField::Return << QDate(2024, 6, 1)
+            << Stage() << DateField::None << any << any << all << QVariant("Z9") << QStringList{"04"};
+        QTest::newRow("every filter") << Stage(PhoneStage::Returned) << DateField::Return << QDate(2024, 6, 1)
                                       << QDate(2024, 6, 4) << QVariant("顾客") << QVariant("900")
                                       << QStringList{"04"};
         QTest::newRow("wildcards are plain characters")
-            << Stage::All << DateField::None << any << any << QVariant("华%店") << QVariant("_") << QStringList{};
+            << Stage() << DateField::None << any << any << QVariant("华%店") << QVariant("_") << QStringList{};
     }
     void filter()
     {
@@ -268,7 +269,7 @@ private slots:
     {
         QCOMPARE(HistoryStore::rollBack(QStringLiteral("0000000005")), Rollback::Repair);
         QCOMPARE(storedField(QStringLiteral("0000000005"), QStringLiteral("退货")).toInt(), 0);
-        QCOMPARE(sorted(listed(HistoryStore::filtered({Stage::PickedUp, DateField::None, {}, {}, {}, {}}))),
+        QCOMPARE(sorted(listed(HistoryStore::filtered({Stage(PhoneStage::InRepair), DateField::None, {}, {}, {}, {}}))),
                  (QStringList{"02", "05"}));
     }
 

@@ -50,7 +50,7 @@ private slots:
     void saveOfThreeTickedPhones();
     void savedBatchIsExported();
     void failureInSecondRowRollsBackAll();
-    void exportThatCannotBeWrittenRollsBackAll();
+    void exportThatCannotBeWrittenKeepsTheSavedBatch();
     void saveWithNothingTicked();
     void saveWithEmptyListDoesNothing();
     void openedFromTheMenuAndClosedBySave();
@@ -392,7 +392,7 @@ void TestPickUp::saveOfThreeTickedPhones()
     QCOMPARE(storedField(QStringLiteral("0000000003"), QStringLiteral("故障现象")).toString(), QStringLiteral("屏碎"));
     QCOMPARE(storedField(QStringLiteral("0000000003"), QStringLiteral("维修价格")).toDouble(), 12.5);
     QCOMPARE(storedField(QStringLiteral("0000000002"), QStringLiteral("已检测")).toInt(), 0);
-    QCOMPARE(committedCount(m_program->databasePath(), QStringLiteral("select count(*) from 流水记录 where 已检测 = 1")), 4);
+    QCOMPARE(committedCount(*m_program, QStringLiteral("select count(*) from 流水记录 where 已检测 = 1")), 4);
 }
 
 void TestPickUp::savedBatchIsExported()
@@ -435,7 +435,7 @@ void TestPickUp::savedBatchIsExported()
     QCOMPARE(footer.at(16).toDouble(), 42.5);
 }
 
-void TestPickUp::exportThatCannotBeWrittenRollsBackAll()
+void TestPickUp::exportThatCannotBeWrittenKeepsTheSavedBatch()
 {
     insertFour();
     const QString pickedUp = QStringLiteral("select count(*) from 流水记录 where 已检测 = 1");
@@ -453,15 +453,16 @@ void TestPickUp::exportThatCannotBeWrittenRollsBackAll()
 
     clickSave();
 
+    // The batch is committed before the clerk is asked for a file: the file that cannot be
+    // written loses the export only, and the saved rows stay in 临时 for another try.
     const QStringList messages = Prompt::Script::messages();
     QCOMPARE(messages.size(), 2);
     QCOMPARE(messages.first(), success);
     QVERIFY(!messages.contains(QStringLiteral("导出数据成功！")));
     QCOMPARE(Prompt::Script::shown().last().caption, QStringLiteral("手机厂Brenvik"));
-    QVERIFY(m_window->isVisible());
-    QCOMPARE(list()->tickedRows(), (QList<int>{0, 1}));
-    QCOMPARE(ProgramFixture::scalar(pickedUp).toInt(), pickedUpBefore);
-    QVERIFY(scratchNumbers().isEmpty());
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(committedCount(*m_program, pickedUp), pickedUpBefore + 2);
+    QCOMPARE(scratchNumbers().size(), 2);
 }
 
 void TestPickUp::failureInSecondRowRollsBackAll()
@@ -489,7 +490,7 @@ void TestPickUp::failureInSecondRowRollsBackAll()
     QCOMPARE(list()->cell(0, 8), QStringLiteral("屏碎"));
     QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录 where 已检测 = 1")).toInt(), 1);
     QCOMPARE(storedField(QStringLiteral("0000000004"), QStringLiteral("故障现象")).toString(), QStringLiteral("不开机"));
-    QVERIFY(scratchNumbers().isEmpty());
+    QCOMPARE(scratchNumbers(), QStringList{QStringLiteral("9999999999")});
 }
 
 void TestPickUp::saveWithNothingTicked()
@@ -538,7 +539,7 @@ void TestPickUp::openedFromTheMenuAndClosedBySave()
 
     QCOMPARE(Prompt::Script::messages(), QStringList{success});
     QTRY_VERIFY(mainWindow.mdiArea()->subWindowList().isEmpty());
-    QCOMPARE(committedCount(m_program->databasePath(), QStringLiteral("select count(*) from 流水记录 where 已检测 = 1")), 2);
+    QCOMPARE(committedCount(*m_program, QStringLiteral("select count(*) from 流水记录 where 已检测 = 1")), 2);
 }
 
 QTEST_MAIN(TestPickUp)

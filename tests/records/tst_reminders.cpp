@@ -36,12 +36,14 @@ void insertWaiting(Tab tab, const QString &number, const QString &date)
     case Tab::WaitingPickUp:
         phone.set(QStringLiteral("接机日期"), stored);
         break;
-    case Tab::WaitingRepair:
+    case Tab::InRepair:
         phone.pickedUp().set(QStringLiteral("检测日期"), stored);
         break;
-    case Tab::WaitingReturn:
+    case Tab::Repaired:
         phone.pickedUp().set(QStringLiteral("已维修"), 1).set(QStringLiteral("维修日期"), stored);
         break;
+    default:
+        QFAIL("not a reminder tab");
     }
     phone.insert();
 }
@@ -84,8 +86,8 @@ private slots:
             int days;
         } cases[] = {
             {"tab 1, 3 days", Tab::WaitingPickUp, 3},   {"tab 1, 0 days", Tab::WaitingPickUp, 0},
-            {"tab 2, 10 days", Tab::WaitingRepair, 10}, {"tab 2, 0 days", Tab::WaitingRepair, 0},
-            {"tab 3, 1 day", Tab::WaitingReturn, 1},    {"tab 3, 0 days", Tab::WaitingReturn, 0},
+            {"tab 2, 10 days", Tab::InRepair, 10}, {"tab 2, 0 days", Tab::InRepair, 0},
+            {"tab 3, 1 day", Tab::Repaired, 1},    {"tab 3, 0 days", Tab::Repaired, 0},
         };
         for (const auto &each : cases)
             QTest::newRow(each.name) << each.tab << each.days;
@@ -109,8 +111,8 @@ private slots:
 
     void eachTabListsItsOwnStage()
     {
-        for (Tab tab : {Tab::WaitingPickUp, Tab::WaitingRepair, Tab::WaitingReturn})
-            insertWaiting(tab, QStringLiteral("000000001%1").arg(int(tab)), daysAgo(30));
+        for (Tab tab : {Tab::WaitingPickUp, Tab::InRepair, Tab::Repaired})
+            insertWaiting(tab, QStringLiteral("000000001%1").arg(ReminderStore::indexOf(tab)), daysAgo(30));
         // Sent back unrepaired: never waiting for its return, whatever its date.
         Phone(QStringLiteral("0000000020"), daysAgo(400))
             .pickedUp()
@@ -127,8 +129,8 @@ private slots:
             .insert();
         const QDate today = QDate::currentDate();
         QCOMPARE(listed(ReminderStore::overdue(Tab::WaitingPickUp, 0, today)), QStringList{"10"});
-        QCOMPARE(listed(ReminderStore::overdue(Tab::WaitingRepair, 0, today)), QStringList{"11"});
-        QCOMPARE(listed(ReminderStore::overdue(Tab::WaitingReturn, 0, today)), QStringList{"12"});
+        QCOMPARE(listed(ReminderStore::overdue(Tab::InRepair, 0, today)), QStringList{"11"});
+        QCOMPARE(listed(ReminderStore::overdue(Tab::Repaired, 0, today)), QStringList{"12"});
     }
 
     void daysOfAText_data()
@@ -149,7 +151,7 @@ private slots:
         QFETCH(int, tab1);
         QFETCH(int, tab3);
         QCOMPARE(ReminderStore::days(Tab::WaitingPickUp, text), tab1);
-        QCOMPARE(ReminderStore::days(Tab::WaitingReturn, text), tab3);
+        QCOMPARE(ReminderStore::days(Tab::Repaired, text), tab3);
     }
 
     void farCutOffsStayWithinStoredDates()
@@ -200,7 +202,7 @@ private slots:
         insertWaiting(Tab::WaitingPickUp, QStringLiteral("0000000001"), daysAgo(3));
         insertWaiting(Tab::WaitingPickUp, QStringLiteral("0000000002"), daysAgo(4));
         insertWaiting(Tab::WaitingPickUp, QStringLiteral("0000000003"), daysAgo(25));
-        insertWaiting(Tab::WaitingRepair, QStringLiteral("0000000004"), daysAgo(11));
+        insertWaiting(Tab::InRepair, QStringLiteral("0000000004"), daysAgo(11));
         Ttixing window;
         window.show();
         const DataGrid *tab1 = window.findChild<DataGrid *>(QStringLiteral("DBGridEh1"));
@@ -221,8 +223,8 @@ private slots:
 
     void footers()
     {
-        insertWaiting(Tab::WaitingRepair, QStringLiteral("0000000001"), daysAgo(30));
-        insertWaiting(Tab::WaitingRepair, QStringLiteral("0000000002"), daysAgo(40));
+        insertWaiting(Tab::InRepair, QStringLiteral("0000000001"), daysAgo(30));
+        insertWaiting(Tab::InRepair, QStringLiteral("0000000002"), daysAgo(40));
         ProgramFixture::exec(QStringLiteral("update 流水记录 set 维修价格 = 12.5"));
         Ttixing window;
         window.show();

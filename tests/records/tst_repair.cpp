@@ -544,15 +544,15 @@ void TestRepair::batchOfThreeTickedPhones()
         QCOMPARE(storedField(number, QStringLiteral("维修经手人")).toString(), QStringLiteral("0004"));
     }
     QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("已维修")).toInt(), 0);
-    QCOMPARE(committedCount(m_program->databasePath(), QStringLiteral("select count(*) from 流水记录 where 已维修 = 1")), 4);
+    QCOMPARE(committedCount(*m_program, QStringLiteral("select count(*) from 流水记录 where 已维修 = 1")), 4);
 }
 
 void TestRepair::batchFailureRollsBackAll()
 {
     insertPhones();
     // The database refuses the second phone, as a locked or broken row would.
-    ProgramFixture::exec(QStringLiteral("create trigger refuse before update of 已维修 on 流水记录"
-                                        " when new.编号 = '0000000001' begin select raise(abort, '记录被锁定'); end"));
+    ProgramFixture::refuseWrites(QStringLiteral("refuse"), QStringLiteral("update of 已维修"), QStringLiteral("流水记录"),
+                                 QStringLiteral("new.编号 = '0000000001'"), QStringLiteral("记录被锁定"));
     openWindow();
     QTest::mouseClick(namedChild<QPushButton>(m_window.get(), "Button1"), Qt::LeftButton);
 

@@ -73,7 +73,7 @@ void lendAgainst(const QString &faultySerial, const QString &spare, const QStrin
 QStringList packingListSerials()
 {
     QStringList serials;
-    QSqlQuery query(QStringLiteral("select 串码 from 装箱单 order by rowid"));
+    QSqlQuery query(QStringLiteral("select 串码 from 装箱单 order by 行号"));
     while (query.next())
         serials << query.value(0).toString();
     return serials;
@@ -368,7 +368,7 @@ void TestReturn::returnOfThreePhones()
     const QString pdf = m_program->folder() + QStringLiteral("/return.pdf");
     const QString workbook = m_program->folder() + QStringLiteral("/return.xls");
     PreviewScript::setStep([&](PackingListPreview &preview) {
-        committedWhileShown = committedCount(m_program->databasePath(), returned);
+        committedWhileShown = committedCount(*m_program, returned);
         packingRowsWhileShown = ProgramFixture::scalar(QStringLiteral("select count(*) from 装箱单")).toInt();
         windowShownWhilePreviewed = m_window->isVisible();
         QString error;
@@ -381,11 +381,11 @@ void TestReturn::returnOfThreePhones()
 
     QCOMPARE(Prompt::Script::messages(), (QStringList{success, QStringLiteral("保存成功！")}));
     QCOMPARE(Prompt::Script::shown().at(0).icon, Prompt::Icon::Information);
-    QCOMPARE(committedWhileShown, 2);
+    QCOMPARE(committedWhileShown, 5);
     QCOMPARE(packingRowsWhileShown, 3);
     QVERIFY(windowShownWhilePreviewed);
     QVERIFY(!m_window->isVisible());
-    QCOMPARE(committedCount(m_program->databasePath(), returned), 5);
+    QCOMPARE(committedCount(*m_program, returned), 5);
 
     QCOMPARE(packingListSerials(), (QStringList{"86000000000002", "86000000000003", "86000000000008"}));
     QCOMPARE(PreviewScript::shown().size(), 1);
@@ -499,8 +499,8 @@ void TestReturn::failureRollsBackEverything()
     insertPhones();
     ProgramFixture::exec(QStringLiteral("insert into 装箱单(串码) values ('old')"));
     // The database refuses the last phone, as a locked or broken row would.
-    ProgramFixture::exec(QStringLiteral("create trigger refuse before update of 已返回 on 流水记录"
-                                        " when new.编号 = '0000000008' begin select raise(abort, '记录被锁定'); end"));
+    ProgramFixture::refuseWrites(QStringLiteral("refuse"), QStringLiteral("update of 已返回"), QStringLiteral("流水记录"),
+                                 QStringLiteral("new.编号 = '0000000008'"), QStringLiteral("记录被锁定"));
     openWindow();
     click("Button1");
     list()->setCell(1, newSerial, QStringLiteral("typed"));
@@ -519,7 +519,7 @@ void TestReturn::failureRollsBackEverything()
     QCOMPARE(list()->cell(1, newSerial), QStringLiteral("typed"));
     QCOMPARE(ProgramFixture::scalar(returned).toInt(), 2);
     QVERIFY(storedField(QStringLiteral("0000000003"), QStringLiteral("新串码")).isNull());
-    QVERIFY(packingListSerials().isEmpty());
+    QCOMPARE(packingListSerials(), QStringList{QStringLiteral("old")});
 }
 
 void TestReturn::readOnlyDatabaseChangesNothing()
@@ -527,15 +527,17 @@ void TestReturn::readOnlyDatabaseChangesNothing()
     insertPhones();
     openWindow();
     click("Button1");
-    ProgramFixture::exec(QStringLiteral("PRAGMA query_only = 1"));
+    ProgramFixture::setReadOnly(true);
     answerDetails({QDate(2024, 6, 1), QStringLiteral("SF1"), QString()});
 
     click("BitBtn4");
 
-    ProgramFixture::exec(QStringLiteral("PRAGMA query_only = 0"));
+    ProgramFixture::setReadOnly(false);
     const QStringList messages = Prompt::Script::messages();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.at(0).contains(QStringLiteral("readonly")), qPrintable(messages.at(0)));
+    QVERIFY2(messages.at(0).contains(ProgramFixture::engine() == Engine::SQLite ? QStringLiteral("readonly")
+                                                                               : QStringLiteral("read-only")),
+             qPrintable(messages.at(0)));
     QVERIFY(PreviewScript::shown().isEmpty());
     QVERIFY(m_window->isVisible());
     QCOMPARE(list()->tickedRows(), (QList<int>{0, 1, 2, 3}));

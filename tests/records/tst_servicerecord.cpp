@@ -16,18 +16,38 @@
 
 namespace {
 
+// How a field of `kind` is stored on this test's engine.
 QString declaredType(GridColumn::Kind kind)
 {
+    const bool file = ProgramFixture::engine() == Engine::SQLite;
     switch (kind) {
     case GridColumn::Number:
-        return QStringLiteral("REAL");
+        return file ? QStringLiteral("REAL") : QStringLiteral("numeric");
     case GridColumn::YesNo:
-        return QStringLiteral("INTEGER");
-    case GridColumn::Text:
+        return file ? QStringLiteral("INTEGER") : QStringLiteral("smallint");
     case GridColumn::Date:
+        return file ? QStringLiteral("TEXT") : QStringLiteral("date");
+    case GridColumn::Text:
         break;
     }
-    return QStringLiteral("TEXT");
+    return file ? QStringLiteral("TEXT") : QStringLiteral("text");
+}
+
+// The columns of `table` as stored, with their types, in their order.
+QStringList storedColumns(const QString &table)
+{
+    QSqlQuery columns;
+    if (ProgramFixture::engine() == Engine::SQLite) {
+        columns.exec(QStringLiteral("select name, type from pragma_table_info('%1') order by cid").arg(table));
+    } else {
+        columns.exec(QStringLiteral("select column_name, data_type from information_schema.columns"
+                                    " where table_schema = 'public' and table_name = '%1' order by ordinal_position")
+                         .arg(table));
+    }
+    QStringList stored;
+    while (columns.next())
+        stored << columns.value(0).toString() + QLatin1Char(' ') + columns.value(1).toString();
+    return stored;
 }
 
 } // namespace
@@ -38,34 +58,35 @@ private slots:
     void tablesHaveTheDefinedColumns_data()
     {
         QTest::addColumn<QString>("table");
-        QTest::newRow("service records") << QStringLiteral("流水记录");
-        QTest::newRow("scratch") << QStringLiteral("临时");
+        QTest::addColumn<QStringList>("more");
+        const QString lineNumber = ProgramFixture::engine() == Engine::SQLite ? QStringLiteral("行号 INTEGER")
+                                                                              : QStringLiteral("行号 integer");
+        QTest::newRow("service records") << QStringLiteral("流水记录") << QStringList();
+        // The scratch table keeps the order a batch wrote its rows in.
+        QTest::newRow("scratch") << QStringLiteral("临时") << QStringList{lineNumber};
     }
 
     void tablesHaveTheDefinedColumns()
     {
         QFETCH(QString, table);
+        QFETCH(QStringList, more);
         ProgramFixture program;
-        QSqlQuery columns(QStringLiteral("select name, type from pragma_table_info('%1') order by cid").arg(table));
-        QStringList stored;
-        while (columns.next())
-            stored << columns.value(0).toString() + QLatin1Char(' ') + columns.value(1).toString();
         QStringList defined;
         for (const ServiceRecord::Field &field : ServiceRecord::fields)
             defined << QString::fromUtf8(field.name) + QLatin1Char(' ') + declaredType(field.kind);
-        QCOMPARE(stored, defined);
+        QCOMPARE(storedColumns(table), defined + more);
     }
 
     void everyListedFieldIsDefined_data()
     {
         QTest::addColumn<QStringList>("names");
-        QTest::newRow("pick-up list") << StageStore::listFields(StageStore::Stage::PickUp);
-        QTest::newRow("repair list") << StageStore::listFields(StageStore::Stage::Repair);
-        QTest::newRow("return list") << StageStore::listFields(StageStore::Stage::Return);
+        QTest::newRow("pick-up list") << StageStore::listFields(PhoneStage::WaitingPickUp);
+        QTest::newRow("repair list") << StageStore::listFields(PhoneStage::InRepair);
+        QTest::newRow("return list") << StageStore::listFields(PhoneStage::WaitingReturn);
         QTest::newRow("history") << HistoryStore::fields();
         QTest::newRow("reminder: pick-up") << ReminderStore::fields(ReminderStore::Tab::WaitingPickUp);
-        QTest::newRow("reminder: repair") << ReminderStore::fields(ReminderStore::Tab::WaitingRepair);
-        QTest::newRow("reminder: return") << ReminderStore::fields(ReminderStore::Tab::WaitingReturn);
+        QTest::newRow("reminder: repair") << ReminderStore::fields(ReminderStore::Tab::InRepair);
+        QTest::newRow("reminder: return") << ReminderStore::fields(ReminderStore::Tab::Repaired);
     }
 
     void everyListedFieldIsDefined()
@@ -84,9 +105,9 @@ private slots:
     void stageListsShowTheirStatementsFields_data()
     {
         QTest::addColumn<StageStore::Stage>("stage");
-        QTest::newRow("pick-up") << StageStore::Stage::PickUp;
-        QTest::newRow("repair") << StageStore::Stage::Repair;
-        QTest::newRow("return") << StageStore::Stage::Return;
+        QTest::newRow("pick-up") << PhoneStage::WaitingPickUp;
+        QTest::newRow("repair") << PhoneStage::InRepair;
+        QTest::newRow("return") << PhoneStage::WaitingReturn;
     }
 
     void stageListsShowTheirStatementsFields()

@@ -52,7 +52,7 @@ void TestStageStore::cleanup() { m_program.reset(); }
 
 QString TestStageStore::tableText(const QString &table)
 {
-    QSqlQuery rows = Sql::exec(QStringLiteral("select * from %1 order by rowid").arg(table));
+    QSqlQuery rows = Sql::exec(QStringLiteral("select * from %1 order by 编号").arg(table));
     QStringList text;
     while (rows.next()) {
         for (int field = 0; field < rows.record().count(); ++field)
@@ -106,10 +106,10 @@ void TestStageStore::stageConditions()
         .set(QStringLiteral("已返回"), returned)
         .insert();
 
-    QCOMPARE(listed(StageStore::waiting(Stage::PickUp)).size(), inPickUp ? 1 : 0);
-    QCOMPARE(listed(StageStore::waiting(Stage::Repair)).size(), inRepair ? 1 : 0);
-    QCOMPARE(listed(*StageStore::search(Stage::PickUp, QStringLiteral("型号"), QString())).size(), inPickUp ? 1 : 0);
-    QCOMPARE(listed(*StageStore::search(Stage::Repair, QStringLiteral("型号"), QString())).size(), inRepair ? 1 : 0);
+    QCOMPARE(listed(StageStore::waiting(Stage::WaitingPickUp)).size(), inPickUp ? 1 : 0);
+    QCOMPARE(listed(StageStore::waiting(Stage::InRepair)).size(), inRepair ? 1 : 0);
+    QCOMPARE(listed(*StageStore::search(Stage::WaitingPickUp, QStringLiteral("型号"), QString())).size(), inPickUp ? 1 : 0);
+    QCOMPARE(listed(*StageStore::search(Stage::InRepair, QStringLiteral("型号"), QString())).size(), inRepair ? 1 : 0);
 }
 
 void TestStageStore::searchListsMatchesOldestIntakeFirst()
@@ -120,11 +120,11 @@ void TestStageStore::searchListsMatchesOldestIntakeFirst()
     Phone(QStringLiteral("0000000004"), QStringLiteral("2024-01-01")).set(QStringLiteral("电话"), QStringLiteral("13800000000")).pickedUp().insert();
     Phone(QStringLiteral("0000000005"), QStringLiteral("2024-03-05")).set(QStringLiteral("电话"), QStringLiteral("13700000000")).insert();
 
-    QCOMPARE(listed(*StageStore::search(Stage::PickUp, QStringLiteral("电话"), QStringLiteral("13"))),
+    QCOMPARE(listed(*StageStore::search(Stage::WaitingPickUp, QStringLiteral("电话"), QStringLiteral("13"))),
              (QStringList{QStringLiteral("0000000002"), QStringLiteral("0000000005"), QStringLiteral("0000000001")}));
-    QCOMPARE(listed(*StageStore::search(Stage::Repair, QStringLiteral("电话"), QStringLiteral("13"))),
+    QCOMPARE(listed(*StageStore::search(Stage::InRepair, QStringLiteral("电话"), QStringLiteral("13"))),
              QStringList{QStringLiteral("0000000004")});
-    QCOMPARE(listed(StageStore::waiting(Stage::PickUp)),
+    QCOMPARE(listed(StageStore::waiting(Stage::WaitingPickUp)),
              (QStringList{QStringLiteral("0000000003"), QStringLiteral("0000000002"), QStringLiteral("0000000005"),
                           QStringLiteral("0000000001")}));
 }
@@ -151,7 +151,7 @@ void TestStageStore::searchTakesTheTextLiterally()
     Phone(QStringLiteral("0000000003"), QStringLiteral("2024-03-03")).set(QStringLiteral("顾客名称"), QStringLiteral("a_b")).insert();
     Phone(QStringLiteral("0000000004"), QStringLiteral("2024-03-04")).set(QStringLiteral("顾客名称"), QVariant()).insert();
 
-    QCOMPARE(listed(*StageStore::search(Stage::PickUp, QStringLiteral("顾客名称"), text)), expected);
+    QCOMPARE(listed(*StageStore::search(Stage::WaitingPickUp, QStringLiteral("顾客名称"), text)), expected);
 }
 
 void TestStageStore::searchRefusesUnlistedFields_data()
@@ -160,12 +160,12 @@ void TestStageStore::searchRefusesUnlistedFields_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<bool>("listed");
 
-    QTest::newRow("pick-up 配件") << int(Stage::PickUp) << QStringLiteral("配件") << true;
-    QTest::newRow("pick-up 处理意见") << int(Stage::PickUp) << QStringLiteral("处理意见") << false;
-    QTest::newRow("repair 处理意见") << int(Stage::Repair) << QStringLiteral("处理意见") << true;
-    QTest::newRow("a column that is not offered") << int(Stage::Repair) << QStringLiteral("编号") << false;
-    QTest::newRow("SQL in the box") << int(Stage::PickUp) << QStringLiteral("顾客名称 like '%' or 1=1 --") << false;
-    QTest::newRow("empty") << int(Stage::Repair) << QString() << false;
+    QTest::newRow("pick-up 配件") << int(Stage::WaitingPickUp) << QStringLiteral("配件") << true;
+    QTest::newRow("pick-up 处理意见") << int(Stage::WaitingPickUp) << QStringLiteral("处理意见") << false;
+    QTest::newRow("repair 处理意见") << int(Stage::InRepair) << QStringLiteral("处理意见") << true;
+    QTest::newRow("a column that is not offered") << int(Stage::InRepair) << QStringLiteral("编号") << false;
+    QTest::newRow("SQL in the box") << int(Stage::WaitingPickUp) << QStringLiteral("顾客名称 like '%' or 1=1 --") << false;
+    QTest::newRow("empty") << int(Stage::InRepair) << QString() << false;
 }
 
 void TestStageStore::searchRefusesUnlistedFields()
@@ -203,14 +203,14 @@ void TestStageStore::listsAreReadFromTheStageIndexAlone_data()
 
     const QString pickUpIndex = QStringLiteral("流水记录_待领机");
     const QString repairIndex = QStringLiteral("流水记录_待维修");
-    QTest::newRow("pick-up list") << int(Stage::PickUp) << QString() << pickUpIndex;
-    for (const QString &field : StageStore::searchFields(Stage::PickUp))
-        QTest::addRow("pick-up search in %s", qPrintable(field)) << int(Stage::PickUp) << field << pickUpIndex;
-    QTest::newRow("repair list") << int(Stage::Repair) << QString() << repairIndex;
-    for (const QString &field : StageStore::searchFields(Stage::Repair))
-        QTest::addRow("repair search in %s", qPrintable(field)) << int(Stage::Repair) << field << repairIndex;
-    QTest::newRow("return list") << int(Stage::Return) << QString() << QStringLiteral("流水记录_待返回");
-    QTest::newRow("return search by arrival") << int(Stage::Return) << QStringLiteral("客户发货日期")
+    QTest::newRow("pick-up list") << int(Stage::WaitingPickUp) << QString() << pickUpIndex;
+    for (const QString &field : StageStore::searchFields(Stage::WaitingPickUp))
+        QTest::addRow("pick-up search in %s", qPrintable(field)) << int(Stage::WaitingPickUp) << field << pickUpIndex;
+    QTest::newRow("repair list") << int(Stage::InRepair) << QString() << repairIndex;
+    for (const QString &field : StageStore::searchFields(Stage::InRepair))
+        QTest::addRow("repair search in %s", qPrintable(field)) << int(Stage::InRepair) << field << repairIndex;
+    QTest::newRow("return list") << int(Stage::WaitingReturn) << QString() << QStringLiteral("流水记录_待返回");
+    QTest::newRow("return search by arrival") << int(Stage::WaitingReturn) << QStringLiteral("客户发货日期")
                                               << QStringLiteral("流水记录_待返回");
 }
 
@@ -221,6 +221,8 @@ void TestStageStore::listsAreReadFromTheStageIndexAlone()
     QFETCH(int, stage);
     QFETCH(QString, field);
     QFETCH(QString, index);
+    if (ProgramFixture::engine() != Engine::SQLite)
+        QSKIP("the plan of SQLite's own planner");
     const StageStore::ListQuery query =
         field.isEmpty()                          ? StageStore::waiting(Stage(stage))
         : field == QStringLiteral("客户发货日期") ? StageStore::arrivedBetween(Stage(stage), QDate(2024, 3, 5), QDate(2024, 3, 1))
@@ -242,8 +244,8 @@ void TestStageStore::listsAreReadFromTheStageIndexAlone()
             lookUps << step;
         }
     }
-    QCOMPARE(lookUps.size(), Stage(stage) == Stage::Return ? 2 : 0);
-    if (Stage(stage) == Stage::Return)
+    QCOMPARE(lookUps.size(), Stage(stage) == Stage::WaitingReturn ? 2 : 0);
+    if (Stage(stage) == Stage::WaitingReturn)
         QVERIFY2(lookUps.at(1).contains(QStringLiteral("领用记录_未返还故障机")), qPrintable(lookUps.at(1)));
 }
 
@@ -254,10 +256,9 @@ void TestStageStore::pickUpStampsEveryRowAndCopiesThemInListOrder()
     ProgramFixture::exec(QStringLiteral("insert into 临时(编号) values ('9999999999')"));
 
     const StageStore::PickUpBatch batch{QDate(2024, 4, 2), QStringLiteral("老王"), QStringLiteral("它's急"), QStringLiteral("0003")};
-    StageStore::clearScratch();
-    QVERIFY(StageStore::pickUp(batch, {{QStringLiteral("0000000003"), QStringLiteral("屏碎"), QStringLiteral("换屏"), QStringLiteral("120.5")},
-                                       {QStringLiteral("0000000001"), QStringLiteral("进水"), QStringLiteral("烘干"), QStringLiteral("0")},
-                                       {QStringLiteral("0000000004"), QString(), QString(), QStringLiteral("-5")}}));
+    StageStore::pickUp(batch, {{QStringLiteral("0000000003"), QStringLiteral("屏碎"), QStringLiteral("换屏"), QStringLiteral("120.5")},
+                               {QStringLiteral("0000000001"), QStringLiteral("进水"), QStringLiteral("烘干"), QStringLiteral("0")},
+                               {QStringLiteral("0000000004"), QString(), QString(), QStringLiteral("-5")}});
 
     const QStringList taken{QStringLiteral("0000000003"), QStringLiteral("0000000001"), QStringLiteral("0000000004")};
     QCOMPARE(scratchNumbers(), taken);
@@ -296,7 +297,7 @@ void TestStageStore::pickUpFailureRollsBackEveryRow()
     for (int i = 1; i <= 3; ++i)
         Phone(QStringLiteral("000000000%1").arg(i), QStringLiteral("2024-03-0%1").arg(i)).insert();
 
-    StageStore::clearScratch();
+    ProgramFixture::exec(QStringLiteral("insert into 临时(编号) values ('9999999999')"));
     QString error;
     try {
         StageStore::pickUp({QDate(2024, 4, 2), QStringLiteral("老王"), QString(), QStringLiteral("0003")},
@@ -310,89 +311,67 @@ void TestStageStore::pickUpFailureRollsBackEveryRow()
     QVERIFY2(error.contains(QStringLiteral("0000000002")) && error.contains(QStringLiteral("1.2.3")), qPrintable(error));
     QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录 where 已检测 = 1")).toInt(), 0);
     QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("故障现象")).toString(), QStringLiteral("不开机"));
-    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 临时")).toInt(), 0);
+    QCOMPARE(scratchNumbers(), QStringList{QStringLiteral("9999999999")});
 }
 
 void TestStageStore::batchIsAllOrNothing_data()
 {
     QTest::addColumn<Stage>("stage");
-    QTest::addColumn<QString>("failure");
-    const QList<std::pair<Stage, const char *>> stages = {
-        {Stage::PickUp, "pick-up"}, {Stage::Repair, "repair"}, {Stage::Return, "return"}};
-    for (const auto &[stage, name] : stages) {
-        for (const char *failure : {"third row fails", "export declines", "export fails"})
-            QTest::addRow("%s, %s", name, failure) << stage << QString::fromLatin1(failure);
-    }
+    QTest::newRow("pick-up") << Stage::WaitingPickUp;
+    QTest::newRow("repair") << Stage::InRepair;
+    QTest::newRow("return") << Stage::WaitingReturn;
 }
 
-// A batch is written in a transaction of its store, with the caller's export as its last
-// step: a statement failing on the third phone, an export that declines or one that fails
-// leaves every table as it was.
+// A batch is written in one transaction of its store, with its rows of the scratch table:
+// a statement failing on the third phone leaves every table as it was, the previous batch's
+// scratch rows included, and the connection ready for the next batch.
 void TestStageStore::batchIsAllOrNothing()
 {
     QFETCH(Stage, stage);
-    QFETCH(QString, failure);
     QStringList numbers;
     QList<StageStore::PickUpRow> pickUps;
     QList<StageStore::ReturnRow> returns;
     for (int i = 1; i <= 5; ++i) {
         Phone phone(QStringLiteral("000000000%1").arg(i), QStringLiteral("2024-03-0%1").arg(i));
-        if (stage != Stage::PickUp)
+        if (stage != Stage::WaitingPickUp)
             phone.pickedUp();
-        if (stage == Stage::Return)
+        if (stage == Stage::WaitingReturn)
             phone.set(QStringLiteral("已维修"), 1);
         phone.insert();
         numbers << QStringLiteral("000000000%1").arg(i);
         pickUps << StageStore::PickUpRow{numbers.last(), QStringLiteral("屏碎"), QStringLiteral("换屏"), QStringLiteral("10")};
         returns << StageStore::ReturnRow{numbers.last(), QStringLiteral("8611") + numbers.last()};
     }
-    if (failure == QLatin1String("third row fails"))
-        ProgramFixture::exec(QStringLiteral("create trigger 第三台出错 before update on 流水记录 when old.编号 = '0000000003' "
-                                            "begin select raise(abort, '磁盘读写出错'); end"));
-    const QString scratch = stage == Stage::Return ? QStringLiteral("装箱单") : QStringLiteral("临时");
+    const QString scratch = stage == Stage::WaitingReturn ? QStringLiteral("装箱单") : QStringLiteral("临时");
+    ProgramFixture::exec(QStringLiteral("insert into %1(串码, 行号) values ('上一批', 1)").arg(scratch));
+    ProgramFixture::refuseWrites(QStringLiteral("第三台出错"), QStringLiteral("update"), QStringLiteral("流水记录"),
+                                 QStringLiteral("old.编号 = '0000000003'"), QStringLiteral("磁盘读写出错"));
     const QString before = tableText(QStringLiteral("流水记录"));
-
-    int writtenBeforeExport = -1;
-    const StageStore::BeforeCommit exportBatch = [&] {
-        writtenBeforeExport = ProgramFixture::scalar(QStringLiteral("select count(*) from %1").arg(scratch)).toInt();
-        if (failure == QLatin1String("export fails"))
-            throw Refusal(QStringLiteral("文件无法写入"));
-        return false;
+    const auto save = [&] {
+        if (stage == Stage::WaitingPickUp)
+            StageStore::pickUp({QDate(2024, 4, 2), QStringLiteral("老王"), QString(), QStringLiteral("0003")}, pickUps);
+        else if (stage == Stage::InRepair)
+            StageStore::markRepaired({QDate(2024, 5, 6), QStringLiteral("换主板"), QStringLiteral("0004")}, numbers);
+        else
+            StageStore::markReturned({QDate(2024, 6, 1), QStringLiteral("SF1"), QString(), QStringLiteral("0005")}, returns);
     };
-    bool saved = true;
     QString error;
     try {
-        if (stage == Stage::PickUp)
-            saved = StageStore::pickUp({QDate(2024, 4, 2), QStringLiteral("老王"), QString(), QStringLiteral("0003")}, pickUps, exportBatch);
-        else if (stage == Stage::Repair)
-            saved = StageStore::markRepaired({QDate(2024, 5, 6), QStringLiteral("换主板"), QStringLiteral("0004")}, numbers, exportBatch);
-        else
-            saved = StageStore::markReturned({QDate(2024, 6, 1), QStringLiteral("SF1"), QString(), QStringLiteral("0005")}, returns, exportBatch);
+        save();
     } catch (const Failure &thrown) {
         error = thrown.message();
     }
 
-    if (failure == QLatin1String("third row fails")) {
-        QVERIFY2(error.contains(QStringLiteral("磁盘读写出错")), qPrintable(error));
-        QCOMPARE(writtenBeforeExport, -1);
-    } else {
-        QCOMPARE(writtenBeforeExport, 5);
-        if (failure == QLatin1String("export fails"))
-            QCOMPARE(error, QStringLiteral("文件无法写入"));
-        else
-            QVERIFY(!saved && error.isEmpty());
-    }
+    QVERIFY2(error.contains(QStringLiteral("磁盘读写出错")), qPrintable(error));
     QCOMPARE(tableText(QStringLiteral("流水记录")), before);
-    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from %1").arg(scratch)).toInt(), 0);
-    // The connection is left outside any transaction: the next batch saves.
-    ProgramFixture::exec(QStringLiteral("drop trigger if exists 第三台出错"));
-    if (stage == Stage::PickUp)
-        QVERIFY(StageStore::pickUp({QDate(2024, 4, 2), QStringLiteral("老王"), QString(), QStringLiteral("0003")}, pickUps));
-    else if (stage == Stage::Repair)
-        QVERIFY(StageStore::markRepaired({QDate(2024, 5, 6), QStringLiteral("换主板"), QStringLiteral("0004")}, numbers));
-    else
-        QVERIFY(StageStore::markReturned({QDate(2024, 6, 1), QStringLiteral("SF1"), QString(), QStringLiteral("0005")}, returns));
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from %1").arg(scratch)).toInt(), 1);
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select 串码 from %1").arg(scratch)).toString(), QStringLiteral("上一批"));
+    // The connection is left outside any transaction: the next batch saves, in place of
+    // the previous batch's rows.
+    ProgramFixture::allowWrites(QStringLiteral("第三台出错"), QStringLiteral("流水记录"));
+    save();
     QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from %1").arg(scratch)).toInt(), 5);
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from %1 where 串码 = '上一批'").arg(scratch)).toInt(), 0);
 }
 
 void TestStageStore::markRepairedStampsEveryRowAndCopiesThemInListOrder()
@@ -400,9 +379,8 @@ void TestStageStore::markRepairedStampsEveryRowAndCopiesThemInListOrder()
     for (int i = 1; i <= 4; ++i)
         Phone(QStringLiteral("000000000%1").arg(i), QStringLiteral("2024-03-0%1").arg(i)).pickedUp().set(QStringLiteral("已换机"), 1).insert();
 
-    StageStore::clearScratch();
-    QVERIFY(StageStore::markRepaired({QDate(2024, 5, 6), QStringLiteral("换主板"), QStringLiteral("0004")},
-                                     {QStringLiteral("0000000004"), QStringLiteral("0000000002"), QStringLiteral("0000000001")}));
+    StageStore::markRepaired({QDate(2024, 5, 6), QStringLiteral("换主板"), QStringLiteral("0004")},
+                             {QStringLiteral("0000000004"), QStringLiteral("0000000002"), QStringLiteral("0000000001")});
 
     const QStringList marked{QStringLiteral("0000000004"), QStringLiteral("0000000002"), QStringLiteral("0000000001")};
     QCOMPARE(scratchNumbers(), marked);

@@ -32,7 +32,8 @@ QStringList enabledGatedItems(TMAIN &window)
 
 void addOperator(const QString &number, const QVariant &password)
 {
-    ProgramFixture::exec(QStringLiteral("insert into 操作员(操作员, 姓名, 密码) values (?, ?, ?)"),
+    ProgramFixture::exec(QStringLiteral("insert into 操作员(操作员, 姓名, 密码, 序号)"
+                                        " select ?, ?, ?, max(序号) + 1 from 操作员"),
                          {number, QStringLiteral("员工") + number, password});
 }
 

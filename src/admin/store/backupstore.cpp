@@ -2,7 +2,9 @@
 
 #include "core/dm1frm.h"
 #include "core/schema.h"
+#include "core/serialindex.h"
 #include "base/programfolder.h"
+#include "sql/dialect.h"
 #include "sql/sql.h"
 
 #include <QDir>
@@ -190,20 +192,6 @@ bool keepSafetyCopy(const QString &database, const QString &safetyCopy, QString 
     return writeCheckedCopy(handleOf(old.db()), safetyCopy, error);
 }
 
-// Deletes every service record. The serial index's delete trigger would take each record
-// out of the index one at a time, minutes for a million records; set aside, the table is
-// emptied in one step and the index with it.
-void emptyServiceRecords()
-{
-    const QString trigger = Sql::scalar(QStringLiteral("select sql from sqlite_master where type = 'trigger'"
-                                                       " and name = '串码索引_删除'"))
-                                .toString();
-    Sql::exec(QStringLiteral("drop trigger 串码索引_删除"));
-    Sql::exec(QStringLiteral("delete from 流水记录"));
-    Sql::exec(QStringLiteral("insert into 串码索引(串码索引) values ('delete-all')"));
-    Sql::exec(trigger);
-}
-
 RestoreResult notRestored(RestoreResult::Outcome outcome, const QString &error)
 {
     RestoreResult result;
@@ -305,10 +293,10 @@ void initialise()
     Sql::Transaction transaction;
     Sql::exec(QStringLiteral("delete from 备用机库"));
     Sql::exec(QStringLiteral("delete from 领用记录"));
-    emptyServiceRecords();
+    Sql::dialect().deleteAll(SerialIndex::records());
     Sql::exec(QStringLiteral("delete from 权限清单"));
     Sql::exec(QStringLiteral("delete from 操作员"));
-    Sql::exec(QStringLiteral("insert into 操作员(操作员, 姓名) values (?, ?)"),
+    Sql::exec(QStringLiteral("insert into 操作员(操作员, 姓名, 序号) values (?, ?, 1)"),
               {QStringLiteral("0001"), QStringLiteral("系统管理员")});
     transaction.commit();
 }

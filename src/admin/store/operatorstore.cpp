@@ -45,7 +45,9 @@ ListQuery list()
 
 void add(const QString &number, const QString &name, const QString &password)
 {
-    Sql::exec(QStringLiteral("insert into 操作员(操作员, 姓名, 密码) values (?, ?, ?)"),
+    // 序号 keeps the order operators were added in, which the login lists them in.
+    Sql::exec(QStringLiteral("insert into 操作员(操作员, 姓名, 密码, 序号)"
+                             " select ?, ?, ?, coalesce(max(序号), 0) + 1 from 操作员"),
               {number, storedText(name), storedText(password)});
 }
 

@@ -1,6 +1,7 @@
 #include "loanerstore.h"
 
 #include "core/serialindex.h"
+#include "sql/dialect.h"
 #include "sql/sql.h"
 
 namespace LoanerStore {
@@ -19,12 +20,9 @@ const QString listFields = loanFields + QStringLiteral(
     " where r.串码 = 领用记录.故障机串码 and r.已返回 = 1 and r.返回日期 >= 领用记录.领用日期) end as 原机已返回");
 const QString loanOrder = QStringLiteral("领用日期");
 
-// Up to this many loans found, the serial index is the quicker way.
-constexpr int fewLoans = 2000;
-
 QString stockStatement(const QString &condition)
 {
-    return QStringLiteral("select %1 from 备用机库%2").arg(stockFields, condition);
+    return QStringLiteral("select %1 from 备用机库%2%3").arg(stockFields, condition, Sql::dialect().inTableOrder(QStringLiteral("串码")));
 }
 
 QStringList distinctValues(const char *column)
@@ -66,7 +64,7 @@ std::optional<ListQuery> searchStock(const QString &field, const QString &text)
 {
     if (!stockSearchFields().contains(field))
         return std::nullopt;
-    return ListQuery{stockStatement(QStringLiteral(" where \"%1\" like ? escape '\\'").arg(field)),
+    return ListQuery{stockStatement(QStringLiteral(" where ") + Sql::dialect().contains(QStringLiteral("\"%1\"").arg(field))),
                      {Sql::containsPattern(text)}, {}};
 }
 
@@ -108,8 +106,9 @@ void deletePhone(const QString &serial)
 
 ListQuery freePhones(PhoneField field, const QString &text)
 {
-    return {QStringLiteral("select 串码, 品牌, 型号, 颜色 from 备用机库 where \"%1\" like ? escape '\\' and 领用 = 0")
-                .arg(phoneColumn(field)),
+    return {QStringLiteral("select 串码, 品牌, 型号, 颜色 from 备用机库 where %1 and 领用 = 0%2")
+                .arg(Sql::dialect().contains(QStringLiteral("\"%1\"").arg(phoneColumn(field))),
+                     Sql::dialect().inTableOrder(QStringLiteral("串码"))),
             {Sql::containsPattern(text)}, {}};
 }
 
@@ -151,33 +150,8 @@ ListQuery loans(LoanState state, const std::optional<std::pair<QDate, QDate>> &d
 
 ListQuery loansBySerial(const QString &text)
 {
-    const QString pattern = Sql::containsPattern(text);
-    const QString serialMatches = QStringLiteral("备用机串码 like ? escape '\\'");
-    // SQLite only: 领用记录_串码索引 is the FTS5 trigram index over 备用机串码 (core/schema.cpp).
-    // It finds the loans holding the text's three-character pieces in that order, and the
-    // LIKE then keeps exactly those a plain substring test keeps. The serials of one make
-    // of phone share their first eight digits, and the index hands out such a piece for
-    // most loans more slowly than a pass over every serial; a first look at the index
-    // decides which way is quicker.
-    if (SerialIndex::canLookUp(text)) {
-        QSqlQuery found = Sql::exec(QStringLiteral("select rowid from 领用记录_串码索引 where 领用记录_串码索引 match ?"
-                                                   " limit ?"),
-                                    {SerialIndex::phrase(text), fewLoans});
-        QVariantList ids;
-        while (found.next())
-            ids << found.value(0);
-        // The loans found are named one by one, so that the list, its footer and its sort
-        // read them without asking the index again.
-        if (ids.size() < fewLoans) {
-            if (ids.isEmpty())
-                return {QStringLiteral("select %1 from 领用记录 where 0 = 1").arg(listFields), {}, loanOrder};
-            QStringList marks(ids.size(), QStringLiteral("?"));
-            return {QStringLiteral("select %1 from 领用记录 where 序号 in (%2) and %3")
-                        .arg(listFields, marks.join(QLatin1Char(',')), serialMatches),
-                    ids << pattern, loanOrder};
-        }
-    }
-    return {QStringLiteral("select %1 from 领用记录 where %2").arg(listFields, serialMatches), {pattern}, loanOrder};
+    const Condition found = Sql::dialect().holdsPiece(SerialIndex::loans(), text);
+    return {QStringLiteral("select %1 from 领用记录 where %2").arg(listFields, found.sql), found.values, loanOrder};
 }
 
 QSqlRecord loan(qint64 id)

@@ -10,7 +10,6 @@ namespace {
 
 using ReminderStore::Tab;
 
-constexpr Tab allTabs[] = {Tab::WaitingPickUp, Tab::WaitingRepair, Tab::WaitingReturn};
 constexpr int topCount = 10;
 
 // The number of rows a list statement yields, counted by the database.
@@ -72,25 +71,11 @@ QList<Tally> top(const QString &column, const QDate &today, int days)
 HistoryStore::Filter historyFilter(Stage stage, const QDate &today)
 {
     HistoryStore::Filter filter;
-    switch (stage) {
-    case Stage::NotPickedUp:
-        filter.stage = HistoryStore::Stage::NotPickedUp;
-        break;
-    case Stage::PickedUp:
-        filter.stage = HistoryStore::Stage::PickedUp;
-        break;
-    case Stage::Repaired:
-        filter.stage = HistoryStore::Stage::Repaired;
-        break;
-    case Stage::ReturnedThisMonth:
-        filter.stage = HistoryStore::Stage::Returned;
+    filter.stage = stage;
+    if (stage == Stage::Returned) {
         filter.dateField = HistoryStore::DateField::Return;
         filter.from = QDate(today.year(), today.month(), 1);
         filter.to = today;
-        break;
-    case Stage::SentBack:
-        filter.stage = HistoryStore::Stage::SentBack;
-        break;
     }
     return filter;
 }
@@ -154,7 +139,7 @@ Figures read(const QDate &today)
     figures.today = today;
     for (Stage stage : allStages)
         figures.stages << stageCount(stage, today);
-    for (Tab tab : allTabs) {
+    for (Tab tab : ReminderStore::tabs) {
         figures.overdue << overdueCount(tab, today);
         figures.overdueDays << daysKept(tab);
     }

@@ -15,16 +15,11 @@
 
 namespace DashboardStore {
 
-// The stages the dashboard counts, each one filter of the history query.
-enum class Stage {
-    NotPickedUp,        // 未领机
-    PickedUp,           // 已领机, in repair
-    Repaired,           // 已经维修完毕, waiting for the return
-    ReturnedThisMonth,  // 已交付给顾客 since the first of the month
-    SentBack,           // 已退货
-};
-inline constexpr Stage allStages[] = {Stage::NotPickedUp, Stage::PickedUp, Stage::Repaired,
-                                      Stage::ReturnedThisMonth, Stage::SentBack};
+// The stages the dashboard counts, each one filter of the history query; the phones returned
+// are those of this month (since its first day).
+using Stage = PhoneStage;
+inline constexpr Stage allStages[] = {Stage::WaitingPickUp, Stage::InRepair, Stage::Repaired, Stage::Returned,
+                                      Stage::SentBack};
 
 // The history filter listing the phones of `stage` as of `today`.
 HistoryStore::Filter historyFilter(Stage stage, const QDate &today);

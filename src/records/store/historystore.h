@@ -14,15 +14,9 @@ namespace HistoryStore {
 
 using ListQuery = StageStore::ListQuery;
 
-// The stage choices in the order the window offers them.
-enum class Stage {
-    NotPickedUp,  // 未领机
-    PickedUp,     // 已领机
-    Repaired,     // 已经维修完毕
-    Returned,     // 已交付给顾客 (whether or not it was sent back unrepaired)
-    SentBack,     // 已退货
-    All,          // 显示全部手机
-};
+// The stage choices in the order the window offers them; 显示全部手机 after them is no stage.
+inline constexpr PhoneStage stageChoices[] = {PhoneStage::WaitingPickUp, PhoneStage::InRepair, PhoneStage::Repaired,
+                                              PhoneStage::Returned, PhoneStage::SentBack};
 
 // The date choices in the order the window offers them.
 enum class DateField {
@@ -34,7 +28,7 @@ enum class DateField {
 };
 
 struct Filter {
-    Stage stage = Stage::All;
+    std::optional<PhoneStage> stage;  // none: every stage
     DateField dateField = DateField::None;
     QDate from;  // both ends included, in either order
     QDate to;
@@ -45,7 +39,7 @@ struct Filter {
 // The fields of the history list, in list order.
 QStringList fields();
 
-// The records the filter lets through, in the table's own order.
+// The records the filter lets through, in the table's own order (the order they were booked in).
 ListQuery filtered(const Filter &filter);
 // The records whose 串码 or 新串码 contains `text`, every other filter aside, oldest intake
 // first. `%` and `_` are plain characters.

@@ -3,6 +3,7 @@
 #include "recordnumber.h"
 #include "core/serialindex.h"
 #include "base/dateformat.h"
+#include "sql/dialect.h"
 #include "sql/sql.h"
 #include "formats/xlsreader.h"
 
@@ -196,7 +197,7 @@ std::optional<int> importRecords(const QString &path, const QString &sheet, cons
     }
     int imported = 0;
     Sql::Transaction transaction;
-    SerialIndex::bulkInsert([&] { imported = insertRows(reader, columns, operatorNumber); });
+    Sql::dialect().insertMany(SerialIndex::records(), [&] { imported = insertRows(reader, columns, operatorNumber); });
     transaction.commit();
     return imported;
 }

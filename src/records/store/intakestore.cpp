@@ -2,15 +2,16 @@
 
 #include "recordnumber.h"
 #include "core/serialindex.h"
+#include "sql/dialect.h"
 #include "sql/sql.h"
 
 namespace IntakeStore {
 namespace {
 
 const QString InsertStatement = QStringLiteral(
-    "insert into 流水记录([客户要求],[客户发货日期],[编号1],[编号],[串码],[型号],[配件],[颜色],[价格],"
-    "[顾客名称],[电话],[故障现象],[处理意见],[接机备注],[接机日期],[接机经手人],[退货],[已检测]) "
-    "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,0)");
+    "insert into 流水记录(客户要求, 客户发货日期, 编号1, 编号, 串码, 型号, 配件, 颜色, 价格,"
+    " 顾客名称, 电话, 故障现象, 处理意见, 接机备注, 接机日期, 接机经手人, 退货, 已检测)"
+    " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)");
 
 } // namespace
 
@@ -48,11 +49,13 @@ void check(const Header &header, const QList<Row> &rows)
 int save(const Header &header, const QList<Row> &rows,
          const std::function<void(const Row &, const QString &)> &numbered)
 {
-    const QString batch = RecordNumber::nextBatch();
     Sql::Transaction transaction;
+    // The batch number is taken inside the transaction, so that no other program's save can
+    // take the same one meanwhile.
+    const QString batch = RecordNumber::nextBatch();
     Sql::Prepared insert(InsertStatement);
     int stored = 0;
-    SerialIndex::bulkInsert([&] {
+    Sql::dialect().insertMany(SerialIndex::records(), [&] {
         for (const Row &row : rows) {
             if (row.model.isEmpty())
                 continue;

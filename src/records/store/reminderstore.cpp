@@ -1,6 +1,7 @@
 #include "reminderstore.h"
 
 #include "base/settingsfile.h"
+#include "sql/dialect.h"
 #include "sql/sql.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ struct TabDefinition {
     int defaultDays;
     const char *settingsKey;
     const char *dateColumn;
-    const char *stageCondition;
     QStringList fields;
 };
 
@@ -32,15 +32,21 @@ const TabDefinition &definition(Tab tab)
                       QStringLiteral("维修经手人"), QStringLiteral("维修备注"), QStringLiteral("已换机"),
                       QStringLiteral("新串码"), QStringLiteral("新型号"), QStringLiteral("新颜色"),
                       QStringLiteral("新配件"), QStringLiteral("新价格")};
-    static const TabDefinition tabs[] = {
-        {3, "时间1", "接机日期", "已检测 = 0", intakeFields},
-        {10, "时间2", "检测日期", "已检测 = 1 and 已维修 = 0 and 已返回 = 0", pickUpFields},
-        {1, "时间3", "维修日期", "已维修 = 1 and 退货 = 0 and 已返回 = 0", repairFields},
+    static const TabDefinition definitions[] = {
+        {3, "时间1", "接机日期", intakeFields},
+        {10, "时间2", "检测日期", pickUpFields},
+        {1, "时间3", "维修日期", repairFields},
     };
-    return tabs[int(tab)];
+    return definitions[indexOf(tab)];
 }
 
 } // namespace
+
+int indexOf(Tab tab)
+{
+    const auto found = std::find(std::begin(tabs), std::end(tabs), tab);
+    return found == std::end(tabs) ? 0 : int(found - std::begin(tabs));
+}
 
 int defaultDays(Tab tab) { return definition(tab).defaultDays; }
 
@@ -59,9 +65,9 @@ ListQuery overdue(Tab tab, int days, const QDate &today)
     // Stored dates are yyyy-MM-dd texts: keep the cut-off within the years they can hold.
     const QDate cutOff = std::clamp(today.addDays(-qint64(days)), QDate(1, 1, 1), QDate(9999, 12, 31));
     const QString column = QString::fromUtf8(tabDefinition.dateColumn);
-    return {QStringLiteral("select %1 from 流水记录 where %2 and (%3 < ? or %3 > ?)")
-                .arg(tabDefinition.fields.join(QStringLiteral(", ")),
-                     QString::fromUtf8(tabDefinition.stageCondition), column),
+    return {QStringLiteral("select %1 from 流水记录 where %2 and (%3 < ? or %3 > ?)%4")
+                .arg(tabDefinition.fields.join(QStringLiteral(", ")), PhoneStages::condition(tab), column,
+                     Sql::dialect().inTableOrder(QStringLiteral("编号"))),
             Sql::between(today, cutOff)};
 }
 

@@ -12,11 +12,13 @@ namespace ReminderStore {
 
 using ListQuery = StageStore::ListQuery;
 
-enum class Tab {
-    WaitingPickUp,  // booked in, not picked up, by 接机日期
-    WaitingRepair,  // picked up, not repaired, not returned, by 检测日期
-    WaitingReturn,  // repaired (not sent back), not returned, by 维修日期
-};
+// A tab lists the phones of one stage by the date they reached it: PhoneStage::WaitingPickUp
+// by 接机日期, PhoneStage::InRepair by 检测日期 and PhoneStage::Repaired by 维修日期.
+using Tab = PhoneStage;
+inline constexpr Tab tabs[] = {PhoneStage::WaitingPickUp, PhoneStage::InRepair, PhoneStage::Repaired};
+
+// The position of a tab among `tabs`.
+int indexOf(Tab tab);
 
 // The days a tab uses when its text is no whole number: 3, 10 and 1.
 int defaultDays(Tab tab);

@@ -2,6 +2,7 @@
 
 #include "recordvalues.h"
 
+#include "sql/dialect.h"
 #include "sql/sql.h"
 
 #include <QSet>
@@ -9,9 +10,9 @@
 namespace StageStore {
 namespace {
 
-// The fields each list shows and the condition of its stage. The schema keeps a partial
-// index per stage with these very columns and condition (流水记录_待领机, 流水记录_待维修,
-// 流水记录_待返回), so a list or a search is read from the index alone; change them together.
+// The fields each list shows. The schema keeps a partial index per stage with these very
+// columns and the stage's condition (流水记录_待领机, 流水记录_待维修, 流水记录_待返回), so a
+// list or a search is read from the index alone; change them together.
 const QString pickUpFields = QStringLiteral(
     "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 维修价格, 客户要求,"
     " 客户发货日期");
@@ -36,10 +37,6 @@ const QString returnListFields = returnFields + QStringLiteral(
     " then (select min(l.备用机串码) from 领用记录 l where l.故障机串码 = 流水记录.串码 and l.已返还 = 0)"
     " end as 借用备用机");
 
-const QString pickUpCondition = QStringLiteral("退货 = 0 and 已检测 = 0");
-const QString repairCondition = QStringLiteral("退货 = 0 and 已检测 = 1 and 已返回 = 0 and 已维修 = 0");
-const QString returnCondition = QStringLiteral("已维修 = 1 and 已返回 = 0");
-
 // The columns of 临时 a batch fills; the export grid shows the others empty.
 const QString scratchFields = QStringLiteral(
     "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 客户要求, 客户发货日期,"
@@ -49,41 +46,30 @@ const QString scratchFields = QStringLiteral(
 const QString packingListFields = QStringLiteral(
     "串码, 型号, 配件, 颜色, 顾客名称, 客户要求, 客户发货日期, 处理意见, 维修工程师, 新串码");
 
-// A stage's list: the fields of 流水记录 it shows, what its statement selects (the fields and
-// any mark of the list's own), and the condition of the stage.
+// A stage's list: the fields of 流水记录 it shows and what its statement selects (the fields
+// and any mark of the list's own).
 struct StageList {
     const QString &fields;
     const QString &selected;
-    const QString &condition;
 };
 
 StageList listOf(Stage stage)
 {
     switch (stage) {
-    case Stage::Repair:
-        return {repairFields, repairFields, repairCondition};
-    case Stage::Return:
-        return {returnFields, returnListFields, returnCondition};
-    case Stage::PickUp:
+    case Stage::InRepair:
+        return {repairFields, repairFields};
+    case Stage::WaitingReturn:
+        return {returnFields, returnListFields};
+    default:
         break;
     }
-    return {pickUpFields, pickUpFields, pickUpCondition};
+    return {pickUpFields, pickUpFields};
 }
 
 QString listStatement(Stage stage, const QString &extraCondition)
 {
-    const StageList list = listOf(stage);
     return QStringLiteral("select %1 from 流水记录 where %2%3 order by 接机日期, 编号")
-        .arg(list.selected, list.condition, extraCondition);
-}
-
-// The end of a batch save: the caller's step, then the commit if the step agreed.
-bool commitAfter(Sql::Transaction &transaction, const BeforeCommit &beforeCommit)
-{
-    if (beforeCommit && !beforeCommit())
-        return false;
-    transaction.commit();
-    return true;
+        .arg(listOf(stage).selected, PhoneStages::condition(stage), extraCondition);
 }
 
 QString handledAlready(const QString &number)
@@ -91,11 +77,11 @@ QString handledAlready(const QString &number)
     return QStringLiteral("单据编号%1的手机已经处理过，请刷新显示全部数据后再操作！").arg(number);
 }
 
-// Copies a record as it now stands into 临时, with the given fields.
-void copyToScratch(const QString &fields, const QString &number)
+// Copies a record as it now stands into 临时, with the given fields, as line `line` of the batch.
+void copyToScratch(const QString &fields, const QString &number, int line)
 {
-    Sql::exec(QStringLiteral("insert into 临时(%1) select %1 from 流水记录 where 编号 = ?").arg(fields),
-              {number});
+    Sql::exec(QStringLiteral("insert into 临时(行号, %1) select ?, %1 from 流水记录 where 编号 = ?").arg(fields),
+              {line, number});
 }
 
 QString priceWhat(const QString &number)
@@ -111,7 +97,7 @@ QStringList searchFields(Stage stage)
 {
     QStringList fields{QStringLiteral("顾客名称"), QStringLiteral("电话"), QStringLiteral("串码"),
                        QStringLiteral("型号"), QStringLiteral("配件")};
-    if (stage == Stage::Repair)
+    if (stage == Stage::InRepair)
         fields << QStringLiteral("处理意见");
     return fields;
 }
@@ -122,11 +108,11 @@ std::optional<ListQuery> search(Stage stage, const QString &field, const QString
 {
     if (!searchFields(stage).contains(field))
         return std::nullopt;
-    return ListQuery{listStatement(stage, QStringLiteral(" and \"%1\" like ? escape '\\'").arg(field)),
+    return ListQuery{listStatement(stage, QStringLiteral(" and ") + Sql::dialect().contains(QStringLiteral("\"%1\"").arg(field))),
                      {Sql::containsPattern(text)}};
 }
 
-ListQuery none(Stage stage) { return {listStatement(stage, QStringLiteral(" and 0")), {}}; }
+ListQuery none(Stage stage) { return {listStatement(stage, QStringLiteral(" and 0 = 1")), {}}; }
 
 ListQuery ofCustomer(Stage stage, const QString &customer)
 {
@@ -145,47 +131,49 @@ QStringList accessories() { return RecordValues::distinct(QStringLiteral("配件
 QStringList colours() { return RecordValues::distinct(QStringLiteral("颜色")); }
 QStringList customers() { return RecordValues::distinct(QStringLiteral("顾客名称")); }
 
-void clearScratch() { Sql::exec(QStringLiteral("delete from 临时")); }
-
 ListQuery scratchRows()
 {
-    return {QStringLiteral("select %1 from 临时 order by rowid").arg(scratchFields), {}};
+    return {QStringLiteral("select %1 from 临时 order by 行号").arg(scratchFields), {}};
 }
 
-bool pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows, const BeforeCommit &beforeCommit)
+void pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows)
 {
     Sql::Transaction transaction;
+    Sql::exec(QStringLiteral("delete from 临时"));
     // The quoted price goes into the scratch row too, so that the export's price total
     // adds up the batch instead of showing 0.
     const QString fields = QStringLiteral(
         "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 客户要求,"
         " 客户发货日期, 维修工程师, 检测备注, 检测日期, 维修价格");
+    int line = 0;
     for (const PickUpRow &row : rows) {
         const double price = Sql::userNumber(row.price, priceWhat(row.number));
         Sql::exec(QStringLiteral("update 流水记录 set 已检测 = 1, 检测日期 = ?, 检测经手人 = ?, 检测备注 = ?,"
                                  " 故障现象 = ?, 处理意见 = ?, 维修价格 = ?, 维修工程师 = ? where 编号 = ?"),
                   {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, row.fault, row.opinion,
                    price, batch.technician, row.number});
-        copyToScratch(fields, row.number);
+        copyToScratch(fields, row.number, ++line);
     }
-    return commitAfter(transaction, beforeCommit);
+    transaction.commit();
 }
 
-bool markRepaired(const RepairBatch &batch, const QStringList &numbers, const BeforeCommit &beforeCommit)
+void markRepaired(const RepairBatch &batch, const QStringList &numbers)
 {
     Sql::Transaction transaction;
+    Sql::exec(QStringLiteral("delete from 临时"));
+    int line = 0;
     for (const QString &number : numbers) {
         // Only a phone still waiting: the list is not reread after the handling dialog, and
         // an outcome recorded there (an exchange, a phone sent back) must not be overwritten.
         const QSqlQuery update = Sql::exec(
             QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
-                           " 已换机 = 0 where 编号 = ? and %1").arg(repairCondition),
+                           " 已换机 = 0 where 编号 = ? and %1").arg(PhoneStages::condition(Stage::InRepair)),
             {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, number});
         if (update.numRowsAffected() != 1)
             throw Refusal(handledAlready(number));
-        copyToScratch(scratchFields, number);
+        copyToScratch(scratchFields, number, ++line);
     }
-    return commitAfter(transaction, beforeCommit);
+    transaction.commit();
 }
 
 double setRepairPrice(const QString &number, const QString &answer)
@@ -224,30 +212,31 @@ void recordOutcome(const Outcome &outcome)
     }
 }
 
-void clearPackingList() { Sql::exec(QStringLiteral("delete from 装箱单")); }
-
 ListQuery packingListRows()
 {
-    return {QStringLiteral("select %1 from 装箱单 order by rowid").arg(packingListFields), {}};
+    return {QStringLiteral("select %1 from 装箱单 order by 行号").arg(packingListFields), {}};
 }
 
-bool markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows, const BeforeCommit &beforeCommit)
+void markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows)
 {
     Sql::Transaction transaction;
+    Sql::exec(QStringLiteral("delete from 装箱单"));
     // The copy takes the record as stored, with the serial the list holds; a phone that is
     // no longer waiting (returned or rolled back since the list was read) fails the return.
-    const QString copy = QStringLiteral("insert into 装箱单(%1) select 串码, 型号, 配件, 颜色, 顾客名称, 客户要求,"
+    const QString copy = QStringLiteral("insert into 装箱单(行号, %1) select ?, 串码, 型号, 配件, 颜色, 顾客名称, 客户要求,"
                                         " 客户发货日期, 处理意见, 维修工程师, ? from 流水记录 where 编号 = ? and %2")
-                             .arg(packingListFields, returnCondition);
+                             .arg(packingListFields, PhoneStages::condition(Stage::WaitingReturn));
     const QString update = QStringLiteral("update 流水记录 set 返回日期 = ?, 返回经手人 = ?, 返回备注 = ?, 快递单号 = ?,"
                                           " 已返回 = 1, 新串码 = ? where 编号 = ?");
     const QVariant date = Sql::dateValue(batch.date);
+    int line = 0;
     for (const ReturnRow &row : rows) {
-        if (Sql::exec(copy, {row.newSerial, row.number}).numRowsAffected() != 1)
+        const QVariant newSerial = Sql::textValue(row.newSerial);
+        if (Sql::exec(copy, {++line, newSerial, row.number}).numRowsAffected() != 1)
             throw Refusal(handledAlready(row.number));
-        Sql::exec(update, {date, batch.operatorNumber, batch.remark, batch.waybill, row.newSerial, row.number});
+        Sql::exec(update, {date, batch.operatorNumber, batch.remark, batch.waybill, newSerial, row.number});
     }
-    return commitAfter(transaction, beforeCommit);
+    transaction.commit();
 }
 
 QList<LentSpare> lentSpares(const QStringList &numbers)

@@ -4,14 +4,14 @@
 // holds the batch just saved for its export and the packing-list table 装箱单 that holds the
 // phones of the latest return. Every typed price is checked as a number before it is written.
 //
-// A batch save runs in a transaction of its own. After its rows are written it runs the
-// caller's step, the export of the batch, before the commit, so that a failed export undoes
-// the batch:
-//     StageStore::clearScratch();           // on its own, before the batch
-//     StageStore::pickUp(batch, rows, [&] { // updates and scratch rows, in list order
-//         ... show StageStore::scratchRows(), export them ...
-//         return exported;
-//     });
+// A batch save runs in a transaction of its own that empties the batch's table, writes the
+// phones and their rows of that table, and commits before anything is shown: the clerk's
+// export dialog or packing-list preview then reads the committed rows, and no transaction
+// waits for the clerk.
+//     StageStore::pickUp(batch, rows);                 // updates and scratch rows, in list order
+//     ... show StageStore::scratchRows(), export them ...
+
+#include "core/phonestage.h"
 
 #include <QDate>
 #include <QList>
@@ -19,16 +19,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <functional>
 #include <optional>
 
 namespace StageStore {
 
-enum class Stage {
-    PickUp,  // booked in, not yet picked up, not sent back
-    Repair,  // picked up, not repaired, not returned, not sent back
-    Return,  // outcome recorded (repaired, exchanged or sent back), not yet returned
-};
+// The stages with a waiting list: PhoneStage::WaitingPickUp, PhoneStage::InRepair and
+// PhoneStage::WaitingReturn.
+using Stage = PhoneStage;
 
 // One SELECT with the values bound to its "?" in order.
 struct ListQuery {
@@ -63,13 +60,7 @@ QStringList accessories();    // 配件
 QStringList colours();        // 颜色
 QStringList customers();      // 顾客名称
 
-// The step of a batch save between its writes and its commit, seeing the rows written.
-// False, or a Failure it throws, rolls the batch back.
-using BeforeCommit = std::function<bool()>;
-
-// Empties 临时.
-void clearScratch();
-// The scratch rows in the order they were written.
+// The scratch rows of the latest pick-up or repair batch, in the order they were written.
 ListQuery scratchRows();
 
 // What one pick-up save stamps on every phone it takes.
@@ -88,10 +79,10 @@ struct PickUpRow {
     QString price;   // as typed; must be a number
 };
 
-// Marks the phones picked up and copies each into 临时, in the given order. Throws a
-// Refusal, naming the record, on a price that is no number; SqlError on a failing statement.
-// Returns false when `beforeCommit` declined. Either way nothing is written but by a commit.
-bool pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows, const BeforeCommit &beforeCommit = {});
+// Marks the phones picked up and copies each into 临时, emptied first, in the given order.
+// Throws a Refusal, naming the record, on a price that is no number; SqlError on a failing
+// statement. Either way nothing is written.
+void pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows);
 
 // What one repair batch stamps on every phone it marks.
 struct RepairBatch {
@@ -100,10 +91,10 @@ struct RepairBatch {
     QString operatorNumber;
 };
 
-// Marks the phones repaired (not exchanged) and copies each into 临时, in the given order.
-// Throws a Refusal, naming the record, on a phone no longer waiting for its outcome.
-// Returns false when `beforeCommit` declined.
-bool markRepaired(const RepairBatch &batch, const QStringList &numbers, const BeforeCommit &beforeCommit = {});
+// Marks the phones repaired (not exchanged) and copies each into 临时, emptied first, in
+// the given order. Throws a Refusal, naming the record, on a phone no longer waiting for its
+// outcome.
+void markRepaired(const RepairBatch &batch, const QStringList &numbers);
 
 // Stores a quoted repair price at once: an empty answer is 0. Returns the price stored.
 // Throws a Refusal when the answer is no number; nothing is stored then.
@@ -136,9 +127,7 @@ struct Outcome {
 // number, SqlError on a failing statement; nothing is written then.
 void recordOutcome(const Outcome &outcome);
 
-// Empties 装箱单.
-void clearPackingList();
-// The rows of 装箱单 in the order they were written.
+// The rows of 装箱单, the latest return's, in the order they were written.
 ListQuery packingListRows();
 
 // What one return stamps on every phone of the parcel.
@@ -149,16 +138,16 @@ struct ReturnBatch {
     QString operatorNumber;
 };
 
-// One ticked phone of a return, with the replacement serial as the list shows it.
+// One ticked phone of a return, with the replacement serial as the list shows it (an empty
+// one is stored as the empty text).
 struct ReturnRow {
     QString number;     // 编号
     QString newSerial;  // 新串码
 };
 
-// Marks the phones returned and copies each into 装箱单, in the given order. Throws
-// a Refusal, naming the record, on a phone no longer waiting for its return.
-// Returns false when `beforeCommit` declined.
-bool markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows, const BeforeCommit &beforeCommit = {});
+// Marks the phones returned and copies each into 装箱单, emptied first, in the given order.
+// Throws a Refusal, naming the record, on a phone no longer waiting for its return.
+void markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows);
 
 // A spare phone the customer holds on an open loan against one of their phones.
 struct LentSpare {

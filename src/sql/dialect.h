@@ -1,0 +1,130 @@
+#pragma once
+// What differs between the engines, each engine's in one file (sqlitedialect.cpp,
+// postgresdialect.cpp): opening and setting up a connection, transactions, errors, the SQL
+// types of the columns and the schema's version, the pieces of statements each writes its
+// own way, the substring index of serials, and reading rows at the engine's own speed.
+// Stores write standard SQL and ask the dialect of the program's connection for the rest.
+
+#include "connectionsettings.h"
+#include "engine.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+class QSqlError;
+class SqlError;
+class RowBuilder;
+class RowSource;
+
+// How a column is stored.
+enum class ColumnType {
+    Text,
+    Date,      // a day, without a time
+    Money,     // to the fen
+    YesNo,
+    Sequence,  // a whole number the program counts up; first stored as REAL on SQLite
+    Counter,   // a whole number, 0 unless set
+    Identity,  // the table's own row number, given by the database
+};
+
+// A condition with the values bound to its "?" in order.
+struct Condition {
+    QString sql;
+    QVariantList values;
+};
+
+// The substring index over some text columns of a table: the serial search finds the rows
+// whose columns hold a piece of text through it instead of reading every row.
+struct SubstringIndex {
+    QString table;
+    QString name;         // the index; the SQLite triggers that keep it are named after it
+    QString key;          // the table's row key the index refers to (rowid, or an identity)
+    QStringList columns;
+};
+
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+
+    static const Dialect &of(Engine engine);
+    // The dialect of an open connection.
+    static const Dialect &of(const QSqlDatabase &db);
+
+    virtual Engine engine() const = 0;
+
+    // --- The connection ---
+    // A connection named `name` to the database of `settings`, set up but not yet open.
+    virtual QSqlDatabase addConnection(const ConnectionSettings &settings, const QString &name) const = 0;
+    // Whether the database of `settings` asks for a password that was not given or that it
+    // refused: a connection that failed is then worth a second try with the clerk's password.
+    virtual bool needsPassword(const ConnectionSettings &settings) const = 0;
+    // Run once the connection is open.
+    virtual void prepareSession(QSqlDatabase db) const = 0;
+    // Run before the program's connection closes: whatever the dialect keeps open beside it
+    // goes too.
+    virtual void endSession() const = 0;
+    // Whether the connection to the database is gone (a server restarted, a network lost).
+    virtual bool isConnectionLost(const QSqlDatabase &db) const = 0;
+    virtual QString beginStatement() const = 0;
+    // Whether a statement of the open transaction failed, so that a commit would only roll
+    // it back.
+    virtual bool hasFailedTransaction(const QSqlDatabase &db) const = 0;
+
+    // --- Errors ---
+    // A failure the driver reports, worded for the clerk, with the engine's own code kept.
+    virtual SqlError error(const QSqlError &error) const = 0;
+
+    // --- The schema ---
+    // The type of a column with its default and check; `quotedName` is the column's name.
+    virtual QString columnType(ColumnType type, const QString &quotedName) const = 0;
+    virtual QString tableOptions() const = 0;
+    // The names of the tables of `db`; empty when they cannot be read.
+    virtual QStringList tableNames(const QSqlDatabase &db) const = 0;
+    // The schema version kept in `db`: 0 for a database that keeps none, -1 when it cannot be read.
+    virtual int version(const QSqlDatabase &db) const = 0;
+    virtual QStringList setVersion(int version) const = 0;
+
+    // --- Pieces of statements ---
+    // True when `expression` contains the text bound as a LIKE pattern (Sql::containsPattern),
+    // ASCII letters in either case, as SQLite's LIKE compares them.
+    virtual QString contains(const QString &expression) const = 0;
+    // True when `expression` holds the text bound to its "?", letters as they are.
+    virtual QString holdsText(const QString &expression) const = 0;
+    // The ORDER BY that lists a table's rows in the order they were added, by its row key
+    // `key`; nothing where the engine reads them in that order by itself.
+    virtual QString inTableOrder(const QString &key) const = 0;
+    // Skips the number of rows bound to its "?" and reads the rest.
+    virtual QString offsetOnly() const = 0;
+    // The column in a condition that no index is to be taken for, so that the planner looks
+    // up rows by another, narrower condition; the column itself where the engine decides.
+    virtual QString unindexed(const QString &column) const = 0;
+    // A stored number as text with up to 15 significant digits, as a grid shows it.
+    virtual QString numberText(const QString &field) const = 0;
+    // True when the stored value is a date (SQLite keeps dates as texts, which an older
+    // release may have filled with something else).
+    virtual QString isDate(const QString &field) const = 0;
+    // A stored date as yyyy-MM-dd text.
+    virtual QString isoDateText(const QString &field) const = 0;
+    // The day of the week of a stored date, Monday 1 to Sunday 7.
+    virtual QString weekday(const QString &field) const = 0;
+
+    // --- The substring index ---
+    // The rows of the index's table whose columns hold `text`, exactly as a LIKE finds them.
+    virtual Condition holdsPiece(const SubstringIndex &index, const QString &text) const = 0;
+    // Runs `insertRows`, which adds rows to the index's table, in the caller's transaction,
+    // keeping the index current at the least cost.
+    virtual void insertMany(const SubstringIndex &index, const std::function<void()> &insertRows) const = 0;
+    // Deletes every row of the index's table, in the caller's transaction.
+    virtual void deleteAll(const SubstringIndex &index) const = 0;
+
+    // --- Reading rows ---
+    // Every row of `statement`, values bound to its "?" in order, handed to `rows`.
+    virtual void readRows(const QString &statement, const QVariantList &values, RowBuilder &rows) const = 0;
+    // The rows of `statement` to be read forwards one at a time, without holding them all.
+    virtual std::unique_ptr<RowSource> openRows(const QString &statement, const QVariantList &values) const = 0;
+};
