@@ -101,9 +101,19 @@ void BackupCommands::restore()
         Prompt::message(&m_mainWindow, QStringLiteral("所选文件不是本系统的数据库备份，数据库没有任何改动！"),
                         QStringLiteral("错误"), Prompt::Icon::Error);
         break;
+    case BackupStore::RestoreResult::Outcome::Newer:
+        Prompt::message(&m_mainWindow,
+                        QStringLiteral("所选备份是较新版本的程序建立的（%1），本程序不能恢复它，数据库没有任何改动！"
+                                       "\n请使用新版本的程序。")
+                            .arg(result.error),
+                        QStringLiteral("错误"), Prompt::Icon::Error);
+        break;
     case BackupStore::RestoreResult::Outcome::Failed:
-        Prompt::message(&m_mainWindow, QStringLiteral("恢复数据失败，请重试！!"), QStringLiteral("错误"),
-                        Prompt::Icon::Error);
+        // The reason, where there is one, tells the clerk what to do before the next try.
+        Prompt::message(&m_mainWindow,
+                        QStringLiteral("恢复数据失败，请重试！!")
+                            + (result.error.isEmpty() ? QString() : QStringLiteral("\n") + result.error),
+                        QStringLiteral("错误"), Prompt::Icon::Error);
         break;
     }
 }

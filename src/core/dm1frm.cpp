@@ -16,6 +16,7 @@ namespace {
 
 Problem lastProblem = Problem::None;
 QString lastFailure;
+ConnectionSettings lastOpened;
 
 bool fail(Problem problem, const QString &text)
 {
@@ -93,10 +94,13 @@ bool open(const ConnectionSettings &settings)
                                                 .arg(where, upgradeError));
     }
     dialect.prepareSession(db);
+    lastOpened = settings;
     return true;
 }
 
 bool open(const QString &path) { return open(ConnectionSettings::file(path)); }
+
+ConnectionSettings opened() { return lastOpened; }
 
 void close()
 {
@@ -122,17 +126,21 @@ QString failure() { return lastFailure; }
 
 ConnectionSettings configured()
 {
-    const QString type = settingsText(QStringLiteral("类型"));
-    if (type.compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) != 0)
-        return ConnectionSettings::file(defaultPath());
     ConnectionSettings settings;
-    settings.engine = Engine::PostgreSQL;
-    settings.host = settingsText(QStringLiteral("主机"));
-    settings.port = settingsText(QStringLiteral("端口")).toInt();
-    settings.database = settingsText(QStringLiteral("数据库名"));
-    settings.user = settingsText(QStringLiteral("用户"));
+    const QString overridden = qEnvironmentVariable(DatabaseVariable);
+    if (!overridden.isEmpty()) {
+        settings = ConnectionSettings::fromText(overridden).value_or(ConnectionSettings::file(overridden));
+    } else if (settingsText(QStringLiteral("类型")).compare(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) == 0) {
+        settings.engine = Engine::PostgreSQL;
+        settings.host = settingsText(QStringLiteral("主机"));
+        settings.port = settingsText(QStringLiteral("端口")).toInt();
+        settings.database = settingsText(QStringLiteral("数据库名"));
+        settings.user = settingsText(QStringLiteral("用户"));
+        settings.applicationName = settingsText(QStringLiteral("服务台"));
+    } else {
+        return ConnectionSettings::file(defaultPath());
+    }
     // The server shows each desk by its name: the one set here, or the machine's.
-    settings.applicationName = settingsText(QStringLiteral("服务台"));
     if (settings.applicationName.isEmpty())
         settings.applicationName = QSysInfo::machineHostName();
     return settings;

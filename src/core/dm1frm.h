@@ -25,6 +25,8 @@ enum class Problem {
 bool open(const ConnectionSettings &settings);
 // The SQLite file at `path`.
 bool open(const QString &path);
+// Where the database last opened is, with the password typed for it.
+ConnectionSettings opened();
 void close();
 bool isOpen();
 
@@ -33,8 +35,10 @@ bool isOpen();
 Problem problem();
 QString failure();
 
-// Where the program's database is: the settings file's section [数据库], or without it
-// the file database/database.db beside the executable.
+// Where the program's database is: the environment variable BRENVIK_DATABASE (a file path
+// or a server's URI, for a trial or a test), else the settings file's section [数据库], or
+// without it the file database/database.db beside the executable.
+inline constexpr const char *DatabaseVariable = "BRENVIK_DATABASE";
 ConnectionSettings configured();
 // The database file beside the executable.
 QString defaultPath();

@@ -196,9 +196,10 @@ QString GridQuery::shownText(const GridColumn &column, const QString &sought)
     const QString field = quotedName(column.field);
     if (column.kind == GridColumn::Number || column.kind == GridColumn::Date) {
         const QString characters = numberOrDateCharacters(column.kind);
+        // A character no number or date shows: no row can match, and no text need be made.
         for (const QChar c : sought) {
             if (!characters.contains(c, Qt::CaseInsensitive))
-                return field;
+                return QStringLiteral("CAST(NULL AS text)");
         }
     }
     switch (column.kind) {

@@ -56,8 +56,8 @@ public:
     // An SQL expression giving the text a grid shows for `column`'s field, as far as SQL
     // can write it: numbers with up to 15 significant digits, dates in the program's
     // format. Yes/no columns are left to the caller. When `sought` has a character that
-    // neither a shown nor a stored number or date holds, the field itself: the search
-    // finds nothing there either way, and the field costs far less to look at.
+    // neither a shown nor a stored number or date holds, a NULL text: the search finds
+    // nothing there either way, and no text need be made for every row.
     static QString shownText(const GridColumn &column, const QString &sought = QString());
     static QString quotedName(const QString &name);
 

@@ -78,10 +78,17 @@ PGconn *programConnection()
     return conn;
 }
 
-// The server's text without libpq's "ERROR:  " and its line breaks.
+// The server's text without libpq's "ERROR:  ", and without where in a statement or a
+// function it arose, which tells a clerk nothing.
 QString serverText(const char *message)
 {
-    QString text = QString::fromUtf8(message).trimmed();
+    QString text = QString::fromUtf8(message);
+    for (const char *marker : {"\nCONTEXT:", "\nLINE ", "\nQUERY:"}) {
+        const qsizetype at = text.indexOf(QLatin1String(marker));
+        if (at >= 0)
+            text.truncate(at);
+    }
+    text = text.trimmed();
     for (const char *prefix : {"ERROR:", "FATAL:"}) {
         if (text.startsWith(QLatin1String(prefix)))
             text = text.mid(int(qstrlen(prefix))).trimmed();

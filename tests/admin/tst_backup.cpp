@@ -2,13 +2,16 @@
 #include "admin/store/backupstore.h"
 #include "shell/mainfrm.h"
 #include "core/schema.h"
+#include "records/store/historystore.h"
 #include "fixture.h"
 #include "widgets/prompt.h"
+#include "sql/dialect.h"
 #include "sql/sql.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -29,10 +32,10 @@ const QString SecondBackupQuestion = QStringLiteral(
 // Adds `count` service records numbered after the ones there are.
 void addRecords(int count)
 {
-    ProgramFixture::exec(QStringLiteral(
-                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?)"
-                             " insert into 流水记录(编号, 串码, 型号)"
-                             " select printf('%010d', i + (select count(*) from 流水记录)), '86' || i, 'X1' from n"),
+    ProgramFixture::exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?)"
+                                        " insert into 流水记录(编号, 串码, 型号)"
+                                        " select %1, '86' || i, 'X1' from n")
+                             .arg(ProgramFixture::zeroPadded(QStringLiteral("i + (select count(*) from 流水记录)"), 10)),
                          {count});
 }
 
@@ -41,21 +44,71 @@ int recordCount()
     return ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录")).toInt();
 }
 
-// Reads a value from a database file through a connection of its own; -1 when the file is
-// no database holding that table.
-int countIn(const QString &file, const QString &table = QStringLiteral("流水记录"))
+bool onFile() { return ProgramFixture::engine() == Engine::SQLite; }
+
+// Runs a PostgreSQL client program on the test server; false when it fails.
+bool runClient(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Counts the rows of `table` in `settings`' database through a connection of its own; -1
+// when it is no database holding that table.
+int countIn(const ConnectionSettings &settings, const QString &table)
 {
     int count = -1;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlDatabase db = Dialect::of(settings.engine).addConnection(settings, QStringLiteral("reader"));
         QSqlQuery query(db);
         if (db.open() && query.exec(QStringLiteral("select count(*) from \"%1\"").arg(table)) && query.next())
             count = query.value(0).toInt();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
     return count;
+}
+
+// Reads a count from a backup file: the database file itself, or on the server the archive
+// restored into a database of its own; -1 when the file is no backup holding that table.
+int countIn(const QString &file, const QString &table = QStringLiteral("流水记录"))
+{
+    if (onFile())
+        return countIn(ConnectionSettings::file(file), table);
+    const QString database = TestServer::createEmptyDatabase();
+    const int count = runClient(QStringLiteral("pg_restore"), {QStringLiteral("--no-owner"), QStringLiteral("--dbname=") + database, file})
+                          ? countIn(TestServer::settings(database), table)
+                          : -1;
+    TestServer::dropDatabase(database);
+    return count;
+}
+
+// A backup of an empty database at schema `version`, whose version record says `recorded`.
+QString backupAt(const ProgramFixture &fixture, int version, int recorded)
+{
+    const QString path = QDir(fixture.folder()).filePath(QStringLiteral("version%1.bak").arg(recorded));
+    const QString server = onFile() ? QString() : TestServer::createEmptyDatabase();
+    const ConnectionSettings settings = onFile() ? ConnectionSettings::file(path) : TestServer::settings(server);
+    if (onFile())
+        QFile(path).open(QIODevice::WriteOnly);  // an empty file is an empty database
+    {
+        QSqlDatabase db = Dialect::of(settings.engine).addConnection(settings, QStringLiteral("maker"));
+        QString error;
+        if (!db.open() || !Schema::createAt(db, version, &error))
+            qFatal("cannot make a database of version %d: %s", version, qPrintable(error));
+        if (recorded != version) {
+            for (const QString &statement : Dialect::of(db).setVersion(recorded))
+                QSqlQuery(db).exec(statement);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+    if (!onFile()) {
+        if (!runClient(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--file=") + path, server}))
+            qFatal("pg_dump failed");
+        TestServer::dropDatabase(server);
+    }
+    return path;
 }
 
 QByteArray hashOf(const QString &file)
@@ -71,6 +124,24 @@ QByteArray hashOf(const QString &file)
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// What changes whenever the program's database does: the file's bytes, or on the server
+// its records and operators.
+QByteArray stateOf(const ProgramFixture &fixture)
+{
+    if (onFile())
+        return hashOf(fixture.databasePath());
+    return ProgramFixture::scalar(QStringLiteral("select (select count(*) || '/' || coalesce(max(编号), '') from 流水记录)"
+                                                 " || '/' || (select count(*) from 操作员)"))
+        .toByteArray();
+}
+
+// The database folder holds the database file and nothing else.
+void checkDatabaseFolder(const ProgramFixture &fixture)
+{
+    if (onFile())
+        QCOMPARE(filesIn(QFileInfo(fixture.databasePath()).absolutePath()), QStringList{QStringLiteral("database.db")});
 }
 
 // The main window with the backup commands, every command permitted.
@@ -112,15 +183,22 @@ private slots:
         QCOMPARE(list.value(0).toString(), QStringLiteral("0000001001"));
     }
 
-    void backupDuringATransactionFails()
+    // The file's copy would hand over pages not yet committed, so it refuses; the server's
+    // dump reads its own snapshot, without them.
+    void backupDuringATransactionHoldsNothingUncommitted()
     {
         ProgramFixture fixture;
         Sql::Transaction transaction;
         addRecords(5);
         const QString target = QDir(fixture.folder()).filePath(QStringLiteral("copy.bak"));
         QString error;
-        QVERIFY(!BackupStore::backupTo(target, &error));
-        QVERIFY(!QFile::exists(target));
+        if (onFile()) {
+            QVERIFY(!BackupStore::backupTo(target, &error));
+            QVERIFY(!QFile::exists(target));
+        } else {
+            QVERIFY2(BackupStore::backupTo(target, &error), qPrintable(error));
+            QCOMPARE(countIn(target), 0);
+        }
     }
 
     void manualBackupAppendsBak_data()
@@ -298,9 +376,8 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        const QByteArray databaseBefore = hashOf(fixture.databasePath());
+        const QByteArray databaseBefore = stateOf(fixture);
         const QByteArray chosenBefore = hashOf(chosen);
-        const QString databaseFolder = QFileInfo(fixture.databasePath()).absolutePath();
 
         Desk desk;
         Prompt::Script::answerFile(Prompt::FileChoice{chosen, 0});
@@ -310,10 +387,10 @@ private slots:
         QCOMPARE(Prompt::Script::shown().last().caption, QStringLiteral("错误"));
         QCOMPARE(Prompt::Script::shown().last().icon, Prompt::Icon::Error);
         QCOMPARE(desk.ended, 0);
-        QCOMPARE(hashOf(fixture.databasePath()), databaseBefore);
+        QCOMPARE(stateOf(fixture), databaseBefore);
         QCOMPARE(hashOf(chosen), chosenBefore);
         QCOMPARE(recordCount(), 6);
-        QCOMPARE(filesIn(databaseFolder), QStringList{QStringLiteral("database.db")});
+        checkDatabaseFolder(fixture);
         QVERIFY(!QFileInfo::exists(QDir(fixture.folder()).filePath(QStringLiteral("backup"))));
     }
 
@@ -344,13 +421,24 @@ private slots:
         QCOMPARE(desk.ended, 1);
 
         QCOMPARE(recordCount(), 3);   // the reopened connection reads the restored database
-        const QString backupFolder = QDir(fixture.folder()).filePath(QStringLiteral("backup"));
-        const QStringList kept = filesIn(backupFolder);
-        QCOMPARE(kept.size(), 1);
-        QVERIFY(messages[1].contains(QDir::toNativeSeparators(QDir(backupFolder).filePath(kept[0]))));
-        QCOMPARE(countIn(QDir(backupFolder).filePath(kept[0])), 8);
-        QCOMPARE(filesIn(QFileInfo(fixture.databasePath()).absolutePath()), QStringList{QStringLiteral("database.db")});
         QCOMPARE(countIn(saved), 3);
+        checkDatabaseFolder(fixture);
+        if (onFile()) {
+            const QString backupFolder = QDir(fixture.folder()).filePath(QStringLiteral("backup"));
+            const QStringList kept = filesIn(backupFolder);
+            QCOMPARE(kept.size(), 1);
+            QVERIFY(messages[1].contains(QDir::toNativeSeparators(QDir(backupFolder).filePath(kept[0]))));
+            QCOMPARE(countIn(QDir(backupFolder).filePath(kept[0])), 8);
+            return;
+        }
+        // On the server the old database stays beside the restored one under a name of its own.
+        const QString safety = ProgramFixture::scalar(QStringLiteral("select datname from pg_database where datname like ?"),
+                                                      {fixture.serverDatabase() + QStringLiteral("_恢复前_%")})
+                                   .toString();
+        QVERIFY(!safety.isEmpty());
+        QVERIFY2(messages[1].contains(safety), qPrintable(messages[1]));
+        QCOMPARE(countIn(TestServer::settings(safety), QStringLiteral("流水记录")), 8);
+        TestServer::dropDatabase(safety);
     }
 
     void restoreFailureKeepsTheDatabase()
@@ -361,37 +449,73 @@ private slots:
         QString error;
         QVERIFY2(BackupStore::backupTo(saved, &error), qPrintable(error));
         addRecords(2);
-        // A file where the backup folder for the safety copy belongs.
+        // On the file, a file where the backup folder for the safety copy belongs; on the
+        // server, another desk still working on the database.
         QFile blocker(QDir(fixture.folder()).filePath(QStringLiteral("backup")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        const QByteArray before = hashOf(fixture.databasePath());
+        ConnectionSettings otherDesk = fixture.settings();
+        otherDesk.applicationName = QStringLiteral("desk-2");
+        QSqlDatabase other = Dialect::of(otherDesk.engine).addConnection(otherDesk, QStringLiteral("other desk"));
+        QVERIFY(other.open());
+        const QByteArray before = stateOf(fixture);
 
         Desk desk;
         Prompt::Script::answerFile(Prompt::FileChoice{saved, 0});
         desk.window.clickItem(QStringLiteral("N12"));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other desk"));
 
-        QCOMPARE(Prompt::Script::messages(), QStringList({RestoreQuestion, QStringLiteral("恢复数据失败，请重试！!")}));
+        const QStringList messages = Prompt::Script::messages();
+        QCOMPARE(messages.size(), 2);
+        const QString reason = onFile() ? QStringLiteral("无法建立文件夹") : QStringLiteral("其他服务台（desk-2）正在使用数据库");
+        QVERIFY2(messages.at(1).startsWith(QStringLiteral("恢复数据失败，请重试！!\n") + reason), qPrintable(messages.at(1)));
         QCOMPARE(Prompt::Script::shown().last().caption, QStringLiteral("错误"));
         QCOMPARE(Prompt::Script::shown().last().icon, Prompt::Icon::Error);
         QCOMPARE(desk.ended, 0);
-        QCOMPARE(hashOf(fixture.databasePath()), before);
+        QCOMPARE(stateOf(fixture), before);
         QCOMPARE(recordCount(), 5);
-        QCOMPARE(filesIn(QFileInfo(fixture.databasePath()).absolutePath()), QStringList{QStringLiteral("database.db")});
+        checkDatabaseFolder(fixture);
     }
 
     void restoreBringsAnOlderDatabaseUpToDate()
     {
         ProgramFixture fixture;
-        const QString firstRelease =
-            QDir(qEnvironmentVariable("BRENVIK_SOURCE_DIR")).filePath(QStringLiteral("tests/core/data/release1.db"));
-        const QByteArray sourceBefore = hashOf(firstRelease);
+        // On the file the first release's own database; the server's first backups had
+        // the tables of schema version 0.
+        const QString older = onFile() ? QDir(qEnvironmentVariable("BRENVIK_SOURCE_DIR")).filePath(QStringLiteral("tests/core/data/release1.db"))
+                                       : backupAt(fixture, 0, 0);
+        const QByteArray sourceBefore = hashOf(older);
         QVERIFY(!sourceBefore.isEmpty());
         QVERIFY(Schema::currentVersion() > 0);
-        const BackupStore::RestoreResult result = BackupStore::restoreFrom(firstRelease, QDateTime::currentDateTime());
+        const BackupStore::RestoreResult result = BackupStore::restoreFrom(older, QDateTime::currentDateTime());
         QCOMPARE(result.outcome, BackupStore::RestoreResult::Outcome::Restored);
-        QCOMPARE(ProgramFixture::scalar(QStringLiteral("PRAGMA user_version")).toInt(), Schema::currentVersion());
-        QCOMPARE(hashOf(firstRelease), sourceBefore);
+        QCOMPARE(Schema::version(Sql::connection()), Schema::currentVersion());
+        QCOMPARE(hashOf(older), sourceBefore);
+        if (!onFile())
+            TestServer::dropDatabase(ProgramFixture::scalar(QStringLiteral("select datname from pg_database where datname like ?"),
+                                                            {fixture.serverDatabase() + QStringLiteral("_恢复前_%")})
+                                         .toString());
+    }
+
+    void restoreRefusesABackupOfANewerProgram()
+    {
+        ProgramFixture fixture;
+        addRecords(4);
+        const QString newer = backupAt(fixture, Schema::currentVersion(), Schema::currentVersion() + 1);
+        const QByteArray before = stateOf(fixture);
+        Desk desk;
+        Prompt::Script::answerFile(Prompt::FileChoice{newer, 0});
+        desk.window.clickItem(QStringLiteral("N12"));
+
+        const QStringList messages = Prompt::Script::messages();
+        QCOMPARE(messages.size(), 2);
+        QVERIFY2(messages.at(1).startsWith(QStringLiteral("所选备份是较新版本的程序建立的")), qPrintable(messages.at(1)));
+        QCOMPARE(desk.ended, 0);
+        QCOMPARE(stateOf(fixture), before);
+        QCOMPARE(Schema::version(Sql::connection()), Schema::currentVersion());
+        checkDatabaseFolder(fixture);
     }
 
     void restoreCancelledChangesNothing_data()
@@ -405,13 +529,13 @@ private slots:
         QFETCH(bool, confirm);
         ProgramFixture fixture;
         addRecords(2);
-        const QByteArray before = hashOf(fixture.databasePath());
+        const QByteArray before = stateOf(fixture);
         Desk desk;
         Prompt::Script::answer(confirm ? Prompt::Answer::Ok : Prompt::Answer::Cancel);
         desk.window.clickItem(QStringLiteral("N12"));
         QCOMPARE(Prompt::Script::messages(), QStringList{RestoreQuestion});
         QCOMPARE(Prompt::Script::shown().size(), confirm ? 2 : 1);
-        QCOMPARE(hashOf(fixture.databasePath()), before);
+        QCOMPARE(stateOf(fixture), before);
         QCOMPARE(desk.ended, 0);
     }
 
@@ -470,12 +594,20 @@ private slots:
         QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 装箱单")).toInt(), 1);
 
         // The serial index follows the records and keeps following new ones.
+        const auto foundBySerial = [] {
+            const HistoryStore::ListQuery query = HistoryStore::bySerial(QStringLiteral("BCDE"));
+            QSqlQuery rows = Sql::exec(query.statement, query.values);
+            int found = 0;
+            while (rows.next())
+                ++found;
+            return found;
+        };
         ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, 串码) values ('0000000099', '35ABCDEF')"));
-        ProgramFixture::exec(QStringLiteral("insert into 串码索引(串码索引) values ('integrity-check')"));
-        QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 串码索引 where 串码索引 match '\"BCDE\"'")).toInt(), 1);
+        ProgramFixture::checkSerialIndex();
+        QCOMPARE(foundBySerial(), 1);
         ProgramFixture::exec(QStringLiteral("delete from 流水记录 where 编号 = '0000000099'"));
-        ProgramFixture::exec(QStringLiteral("insert into 串码索引(串码索引) values ('integrity-check')"));
-        QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 串码索引 where 串码索引 match '\"BCDE\"'")).toInt(), 0);
+        ProgramFixture::checkSerialIndex();
+        QCOMPARE(foundBySerial(), 0);
     }
 };
 

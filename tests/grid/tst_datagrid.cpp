@@ -32,10 +32,10 @@ void addRecord(const QString &number, const QString &model, double price, bool c
 // Records 0001 to <count>, 维修价格 = number / 2, 型号 M<number mod 7>.
 void addRecords(int count)
 {
-    ProgramFixture::exec(QStringLiteral(
-                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-                             "insert into 流水记录(编号, 型号, 维修价格) "
-                             "select printf('%04d', i), 'M' || (i % 7), i / 2.0 from n"),
+    ProgramFixture::exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                                        "insert into 流水记录(编号, 型号, 维修价格) "
+                                        "select %1, 'M' || (i % 7), i / 2.0 from n")
+                             .arg(ProgramFixture::zeroPadded(QStringLiteral("i"), 4)),
                          {count});
 }
 
@@ -227,7 +227,7 @@ private slots:
 
         grid.setQuery(QStringLiteral("select * from 流水记录 where 编号 <= ?"), {QStringLiteral("0003")});
         QCOMPARE(grid.footerTexts(), QStringList({"", "3", "合计维修价格", "3", ""}));
-        grid.setQuery(QStringLiteral("select * from 流水记录 where 0"));
+        grid.setQuery(QStringLiteral("select * from 流水记录 where 1 = 0"));
         QCOMPARE(grid.footerTexts(), QStringList({"", "0", "合计维修价格", "0", ""}));
     }
 
@@ -279,7 +279,7 @@ private slots:
         connect(&grid, &DataGrid::rowDoubleClicked, this, [&](int row) { clicked << row; });
         QTest::mouseDClick(grid.view()->viewport(), Qt::LeftButton, {},
                            grid.view()->visualRect(grid.view()->model()->index(1, 0)).center());
-        grid.setQuery(QStringLiteral("select * from 流水记录 where 0"));
+        grid.setQuery(QStringLiteral("select * from 流水记录 where 1 = 0"));
         QTest::mouseDClick(grid.view()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(clicked, QList<int>({1, -1}));
     }
@@ -349,6 +349,8 @@ private slots:
     void gridKeepsNoStatementOpen()
     {
         // A statement left open between page reads would make SQLite refuse a backup.
+        if (ProgramFixture::engine() == Engine::PostgreSQL)
+            QSKIP("the server's backup reads a snapshot of its own");
         ProgramFixture fixture;
         addRecords(1000);
         DataGrid grid;

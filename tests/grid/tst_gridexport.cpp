@@ -23,10 +23,10 @@ QJsonArray row(const QVariantList &cells) { return QJsonArray::fromVariantList(c
 // Records 0000000001 to <count>, 维修价格 = number mod 10.
 void addRecords(int count)
 {
-    ProgramFixture::exec(QStringLiteral(
-                             "with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
-                             "insert into 流水记录(编号, 型号, 维修价格) "
-                             "select printf('%010d', i), 'M' || (i % 7), i % 10 from n"),
+    ProgramFixture::exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < ?) "
+                                        "insert into 流水记录(编号, 型号, 维修价格) "
+                                        "select %1, 'M' || (i % 7), i % 10 from n")
+                             .arg(ProgramFixture::zeroPadded(QStringLiteral("i"), 10)),
                          {count});
 }
 

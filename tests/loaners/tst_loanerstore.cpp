@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "loanertest.h"
 #include "loaners/store/loanerstore.h"
+#include "sql/dialect.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -260,11 +261,13 @@ private slots:
         // Enough loans sharing a piece for the search to pass the serial index by.
         ProgramFixture::exec(QStringLiteral(
             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 2500)"
-            " insert into 领用记录(顾客, 领用日期, 备用机串码) select 'c' || i, '2024-01-01', printf('8600%05d', i) from n"));
+            " insert into 领用记录(顾客, 领用日期, 备用机串码) select 'c' || i, '2024-01-01', '8600' || %1 from n")
+                                 .arg(ProgramFixture::zeroPadded(QStringLiteral("i"), 5)));
         addLoan(QStringLiteral("甲"), QStringLiteral("7700012"), QStringLiteral("2024-01-02"));
         // Whichever way a search takes, it finds what a substring test finds.
         for (const char *text : {"8600", "000012", "0001", "86000", "0249", "9"}) {
-            const int expected = count(QStringLiteral("select count(*) from 领用记录 where instr(备用机串码, ?) > 0"),
+            const int expected = count(QStringLiteral("select count(*) from 领用记录 where ")
+                                           + Dialect::of(QSqlDatabase::database()).holdsText(QStringLiteral("备用机串码")),
                                        {QString::fromLatin1(text)});
             QCOMPARE(loanCustomers(loansBySerial(QString::fromLatin1(text))).size(), expected);
         }
@@ -287,6 +290,8 @@ private slots:
     void listsLookUpThePhonesReturnInAnIndex()
     {
         QFETCH(int, list);
+        if (ProgramFixture::engine() == Engine::PostgreSQL)
+            QSKIP("the plan of SQLite's own planner");
         addLoan(QStringLiteral("甲"), QStringLiteral("A100"), QStringLiteral("2024-01-03"));
         const ListQuery queries[] = {loans(LoanState::Open, std::nullopt),
                                      loans(LoanState::All, std::pair{QDate(2024, 1, 1), QDate(2024, 1, 31)}),

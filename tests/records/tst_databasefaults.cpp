@@ -1,6 +1,7 @@
-// A database that cannot serve a save at once: another program holding a write lock for a
-// moment or for longer, a full disk, a read-only file. A short lock is waited out; otherwise
-// the save fails whole with a Chinese message that says why, and the clerk's entries stay.
+// A database that cannot serve a save at once: another program or desk holding a write lock
+// for a moment or for longer, a full disk, a read-only database, a damaged file, a server
+// connection lost in the middle of a save. A short lock is waited out; otherwise the save
+// fails whole with a Chinese message that says why, and the clerk's entries stay.
 
 #include "fixture.h"
 #include "stagephones.h"
@@ -8,6 +9,7 @@
 #include "core/dm1frm.h"
 #include "formats/exporttable.h"
 #include "widgets/prompt.h"
+#include "sql/dialect.h"
 #include "sql/sql.h"
 #include "records/baojiafrm.h"
 #include "importoutcome.h"
@@ -29,22 +31,29 @@
 
 namespace {
 
-const QString busy = QStringLiteral("数据库正忙");
+bool onFile() { return ProgramFixture::engine() == Engine::SQLite; }
 
-// Another program's connection to the database file, on a thread of its own, holding a
-// write lock from construction until it is released (or `hold` has passed).
+// The start of the message for a lock held too long, and the engine's own words in it.
+QString busy() { return onFile() ? QStringLiteral("数据库正忙") : QStringLiteral("其他服务台正在修改同样的数据"); }
+QString lockTimeout() { return onFile() ? QStringLiteral("database is locked") : QStringLiteral("lock timeout"); }
+
+// Another program's connection to the database, on a thread of its own, holding a lock
+// taken by `begin` from construction until it is released (or `hold` has passed).
 class LockHolder {
 public:
-    LockHolder(const QString &path, const QString &begin, std::chrono::milliseconds hold = std::chrono::hours(1))
+    LockHolder(const ConnectionSettings &settings, const QStringList &begin,
+               std::chrono::milliseconds hold = std::chrono::hours(1))
     {
         std::promise<bool> taken;
         std::future<bool> isTaken = taken.get_future();
-        m_thread = std::thread([this, path, begin, hold, taken = std::move(taken)]() mutable {
+        m_thread = std::thread([this, settings, begin, hold, taken = std::move(taken)]() mutable {
             const QString name = QStringLiteral("other program");
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-                db.setDatabaseName(path);
-                taken.set_value(db.open() && QSqlQuery(db).exec(begin));
+                QSqlDatabase db = Dialect::of(settings.engine).addConnection(settings, name);
+                bool locked = db.open();
+                for (const QString &statement : begin)
+                    locked = locked && QSqlQuery(db).exec(statement);
+                taken.set_value(locked);
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_released.wait_for(lock, hold, [this] { return m_release; });
                 QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -95,13 +104,27 @@ struct IntakeWindow {
 
 int storedRows() { return ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录")).toInt(); }
 
+// A lock that lets the save read, then holds up its first write.
+QStringList writeLock()
+{
+    if (onFile())
+        return {QStringLiteral("BEGIN IMMEDIATE")};
+    return {QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE 流水记录 IN SHARE ROW EXCLUSIVE MODE")};
+}
+
+// A lock that holds up the save's first read.
+QStringList exclusiveLock()
+{
+    if (onFile())
+        return {QStringLiteral("BEGIN EXCLUSIVE")};
+    return {QStringLiteral("BEGIN"), QStringLiteral("LOCK TABLE 流水记录 IN ACCESS EXCLUSIVE MODE")};
+}
+
 void lockKinds()
 {
-    QTest::addColumn<QString>("begin");
-    // A reserved lock lets the save read, then holds up its first write; an exclusive lock
-    // holds up its first read.
-    QTest::newRow("reserved lock") << "BEGIN IMMEDIATE";
-    QTest::newRow("exclusive lock") << "BEGIN EXCLUSIVE";
+    QTest::addColumn<QStringList>("begin");
+    QTest::newRow("write lock") << writeLock();
+    QTest::newRow("exclusive lock") << exclusiveLock();
 }
 
 } // namespace
@@ -124,12 +147,16 @@ private slots:
     void fullDiskDoesNotBlameARowOfTheSheet();
     void readOnlyDatabaseIsNamed();
     void damagedFileIsNamed();
+    void lostServerConnectionUndoesTheSaveAndTheNextOneReconnects();
 
 private:
     // The program's connection gives up on a lock after `milliseconds`.
     static void setBusyTimeout(int milliseconds)
     {
-        ProgramFixture::exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds));
+        if (onFile())
+            ProgramFixture::exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(milliseconds));
+        else
+            ProgramFixture::exec(QStringLiteral("set lock_timeout = %1").arg(milliseconds));
     }
 
     std::unique_ptr<ProgramFixture> m_program;
@@ -137,10 +164,10 @@ private:
 
 void TestDatabaseFaults::shortLockIsWaitedOut()
 {
-    QFETCH(QString, begin);
+    QFETCH(QStringList, begin);
     IntakeWindow intake;
     // Held for a second, well within the program's own busy timeout.
-    LockHolder other(m_program->databasePath(), begin, std::chrono::seconds(1));
+    LockHolder other(m_program->settings(), begin, std::chrono::seconds(1));
     QVERIFY(other.taken());
 
     intake.save();
@@ -151,18 +178,18 @@ void TestDatabaseFaults::shortLockIsWaitedOut()
 
 void TestDatabaseFaults::longLockFailsTheIntakeSave()
 {
-    QFETCH(QString, begin);
+    QFETCH(QStringList, begin);
     setBusyTimeout(200);
     IntakeWindow intake;
     {
-        LockHolder other(m_program->databasePath(), begin);
+        LockHolder other(m_program->settings(), begin);
         QVERIFY(other.taken());
         intake.save();
     }
     QCOMPARE(storedRows(), 0);
     const QStringList messages = Prompt::Script::messages();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.at(0).startsWith(busy) && messages.at(0).contains(QStringLiteral("database is locked")),
+    QVERIFY2(messages.at(0).startsWith(busy()) && messages.at(0).contains(lockTimeout()),
              qPrintable(messages.at(0)));
     QCOMPARE(intake.grid()->cell(1, 1), QStringLiteral("A1"));
     QCOMPARE(intake.grid()->cell(2, 1), QStringLiteral("A2"));
@@ -185,13 +212,13 @@ void TestDatabaseFaults::longLockKeepsThePickUpTicks()
     auto *list = namedChild<CheckList>(&window, "DBAdvListView1");
     list->tickAll();
     {
-        LockHolder other(m_program->databasePath(), QStringLiteral("BEGIN IMMEDIATE"));
+        LockHolder other(m_program->settings(), writeLock());
         QVERIFY(other.taken());
         QTest::mouseClick(namedChild<QPushButton>(&window, "BitBtn1"), Qt::LeftButton);
     }
     const QStringList messages = Prompt::Script::messages();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.at(0).startsWith(busy), qPrintable(messages.at(0)));
+    QVERIFY2(messages.at(0).startsWith(busy()), qPrintable(messages.at(0)));
     QVERIFY(window.isVisible());
     QCOMPARE(list->tickedRows(), (QList<int>{0, 1}));
     QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录 where 已检测 = 1")).toInt(), 0);
@@ -199,6 +226,8 @@ void TestDatabaseFaults::longLockKeepsThePickUpTicks()
 
 void TestDatabaseFaults::fullDiskDoesNotBlameARowOfTheSheet()
 {
+    if (!onFile())
+        QSKIP("a server's disk is its administrator's to fill");
     const QString path = QDir(m_program->folder()).filePath(QStringLiteral("导入.xls"));
     const QStringList headings = ImportStore::headings();
     QList<QVariantList> rows;
@@ -226,19 +255,22 @@ void TestDatabaseFaults::fullDiskDoesNotBlameARowOfTheSheet()
 
 void TestDatabaseFaults::readOnlyDatabaseIsNamed()
 {
-    ProgramFixture::exec(QStringLiteral("PRAGMA query_only = 1"));
+    ProgramFixture::setReadOnly(true);
     IntakeWindow intake;
     intake.save();
     const QStringList messages = Prompt::Script::messages();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.at(0).startsWith(QStringLiteral("数据库文件是只读的")), qPrintable(messages.at(0)));
+    const QString readOnly = onFile() ? QStringLiteral("数据库文件是只读的") : QStringLiteral("数据库处于只读状态");
+    QVERIFY2(messages.at(0).startsWith(readOnly), qPrintable(messages.at(0)));
     QCOMPARE(intake.grid()->cell(1, 1), QStringLiteral("A1"));
-    ProgramFixture::exec(QStringLiteral("PRAGMA query_only = 0"));
+    ProgramFixture::setReadOnly(false);
     QCOMPARE(storedRows(), 0);
 }
 
 void TestDatabaseFaults::damagedFileIsNamed()
 {
+    if (!onFile())
+        QSKIP("a server keeps its files to itself");
     for (int i = 1; i <= 50; ++i)
         ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号) values (?)"), {QString::number(i)});
     const qint64 pageSize = ProgramFixture::scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
@@ -259,6 +291,33 @@ void TestDatabaseFaults::damagedFileIsNamed()
         QVERIFY2(error.message().startsWith(QStringLiteral("数据库文件已损坏")), qPrintable(error.message()));
         QCOMPARE(error.kind(), SqlError::Kind::Database);
     }
+}
+
+void TestDatabaseFaults::lostServerConnectionUndoesTheSaveAndTheNextOneReconnects()
+{
+    if (onFile())
+        QSKIP("a file has no connection to lose");
+    // The server ends the program's session as it writes the second row of the batch, as a
+    // restarted server or a broken network would.
+    ProgramFixture::exec(QStringLiteral("create function end_session() returns trigger language plpgsql as $$"
+                                        " begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$"));
+    ProgramFixture::exec(QStringLiteral("create trigger end_session before insert on 流水记录 for each row"
+                                        " when (new.型号 = 'A2') execute function end_session()"));
+    IntakeWindow intake;
+    intake.save();
+
+    const QStringList messages = Prompt::Script::messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.at(0).contains(QStringLiteral("本次操作没有保存")), qPrintable(messages.at(0)));
+    QCOMPARE(m_program->committedScalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 0);
+    QCOMPARE(intake.grid()->cell(2, 1), QStringLiteral("A2"));
+
+    // The next save opens a new session and writes the batch once.
+    intake.grid()->setCell(2, 1, QStringLiteral("B2"));
+    Prompt::Script::clearShown();
+    intake.save();
+    QCOMPARE(Prompt::Script::messages(), QStringList{QStringLiteral("售后接机信息录入成功！")});
+    QCOMPARE(m_program->committedScalar(QStringLiteral("select count(*) from 流水记录")).toInt(), 2);
 }
 
 QTEST_MAIN(TestDatabaseFaults)

@@ -46,11 +46,6 @@ QVariantMap fieldsOf(const QString &number)
     return fields;
 }
 
-void checkIndexIntegrity()
-{
-    ProgramFixture::exec(QStringLiteral("insert into 串码索引(串码索引, rank) values ('integrity-check', 1)"));
-}
-
 } // namespace
 
 class TestHistoryStore : public QObject {
@@ -182,7 +177,7 @@ private slots:
         QCOMPARE(listed(HistoryStore::bySerial(QStringLiteral("99000044"))), QStringList{});
         HistoryStore::deleteRecord(QStringLiteral("0000000003"));
         QCOMPARE(listed(HistoryStore::bySerial(QStringLiteral("0000000003"))), QStringList{});
-        checkIndexIntegrity();
+        ProgramFixture::checkSerialIndex();
     }
 
     void serialWildcardsArePlainCharacters_data()

@@ -243,8 +243,7 @@ void TestImport::blankCellsAreEmptyTexts()
     const ImportOutcome result = importWorkbook(path, QStringLiteral("sheet1"), QStringLiteral("0001"));
     QVERIFY2(result.imported, qPrintable(result.error));
     for (const QString &column : columns) {
-        QCOMPARE(ProgramFixture::scalar(QStringLiteral("select typeof(%1) from 流水记录").arg(column)).toString(),
-                 QStringLiteral("text"));
+        QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录 where %1 = ''").arg(column)).toInt(), 1);
         QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录 where %1 like ?").arg(column),
                                         {QStringLiteral("%%")}).toInt(), 1);
     }

@@ -200,9 +200,10 @@ private slots:
         intake.save();
         QCOMPARE(storedRows(), 1);
         for (const char *column : {"串码", "颜色", "故障现象", "处理意见", "接机备注"})
-            QCOMPARE(ProgramFixture::scalar(QStringLiteral("select typeof(%1) from 流水记录").arg(QString::fromUtf8(column)))
-                         .toString(),
-                     QStringLiteral("text"));
+            QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录 where %1 = ''")
+                                                .arg(QString::fromUtf8(column)))
+                         .toInt(),
+                     1);
     }
 
     void dataOnlyBelowRowTwelveIsSaved()

@@ -469,8 +469,16 @@ void TestPickUp::failureInSecondRowRollsBackAll()
 {
     insertFour();
     ProgramFixture::exec(QStringLiteral("insert into 临时(编号) values ('9999999999')"));
-    // A price stored before prices had bounds: the dialog refuses such a price, the save too.
-    ProgramFixture::exec(QStringLiteral("update 流水记录 set 维修价格 = 1e308 where 编号 = '0000000002'"));
+    // On the file, a price stored before prices had bounds: the dialog refuses such a price,
+    // the save too. The server never held such a price: it refuses the row itself.
+    const bool onFile = ProgramFixture::engine() == Engine::SQLite;
+    const QString refused = onFile ? QStringLiteral("1e+308") : QStringLiteral("记录被锁定");
+    if (onFile) {
+        ProgramFixture::exec(QStringLiteral("update 流水记录 set 维修价格 = 1e308 where 编号 = '0000000002'"));
+    } else {
+        ProgramFixture::refuseWrites(QStringLiteral("refuse"), QStringLiteral("update of 已检测"), QStringLiteral("流水记录"),
+                                     QStringLiteral("new.编号 = '0000000002'"), refused);
+    }
     openWindow();
     correctRow(0, QStringLiteral("屏碎"), QStringLiteral("换屏"), QStringLiteral("10"));
     for (int row : {0, 1, 2})
@@ -481,12 +489,13 @@ void TestPickUp::failureInSecondRowRollsBackAll()
 
     const QList<Prompt::Shown> shown = Prompt::Script::shown();
     QCOMPARE(shown.size(), 1);
-    QVERIFY2(shown.at(0).text.contains(QStringLiteral("1e+308")), qPrintable(shown.at(0).text));
+    QVERIFY2(shown.at(0).text.contains(refused), qPrintable(shown.at(0).text));
     QCOMPARE(shown.at(0).icon, Prompt::Icon::None);
     QVERIFY(m_window->isVisible());
     QCOMPARE(list()->rowCount(), 4);
     QCOMPARE(list()->tickedRows(), (QList<int>{0, 1, 2}));
-    QCOMPARE(list()->cell(1, 10), QStringLiteral("1e+308"));
+    if (onFile)
+        QCOMPARE(list()->cell(1, 10), refused);
     QCOMPARE(list()->cell(0, 8), QStringLiteral("屏碎"));
     QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录 where 已检测 = 1")).toInt(), 1);
     QCOMPARE(storedField(QStringLiteral("0000000004"), QStringLiteral("故障现象")).toString(), QStringLiteral("不开机"));

@@ -29,13 +29,15 @@ QStringList foundNumbers(const QString &text)
     return numbers;
 }
 
-// Fails when the index and the records disagree in any way, or when the trigger that
+// Fails when the index and the records disagree, or, on the file, when the trigger that
 // indexes a record inserted on its own is missing.
 void checkIndexMatchesRecords()
 {
-    ProgramFixture::exec(QStringLiteral("insert into 串码索引(串码索引, rank) values ('integrity-check', 1)"));
-    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from sqlite_master where type = 'trigger'"
-                                                   " and name = '串码索引_新增'")).toInt(), 1);
+    ProgramFixture::checkSerialIndex();
+    if (ProgramFixture::engine() == Engine::SQLite) {
+        QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from sqlite_master where type = 'trigger'"
+                                                       " and name = '串码索引_新增'")).toInt(), 1);
+    }
 }
 
 IntakeStore::Row intakeRow(int row, const QString &serial, const QString &price = QStringLiteral("10"))
@@ -122,9 +124,16 @@ private slots:
         ProgramFixture::exec(QStringLiteral(
             "with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000)"
             " insert into 流水记录(编号, 串码, 新串码, 接机日期)"
-            " select printf('%010d', 6001 - i), '8600' || printf('%08d', i),"
-            " case when i % 3 = 0 then '3599' || printf('%06d', i) end,"
-            " date('2024-01-01', '+' || (i * 7 % 50) || ' days') from n"));
+            " select %1, '8600' || %2, case when i % 3 = 0 then '3599' || %3 end, ?"
+            " from n").arg(ProgramFixture::zeroPadded(QStringLiteral("6001 - i"), 10),
+                           ProgramFixture::zeroPadded(QStringLiteral("i"), 8), ProgramFixture::zeroPadded(QStringLiteral("i"), 6)),
+            {QStringLiteral("2024-01-01")});
+        // Intake dates spread over ten days against the record order, so that the order by
+        // date is tested.
+        for (int day = 1; day < 10; ++day) {
+            ProgramFixture::exec(QStringLiteral("update 流水记录 set 接机日期 = ? where cast(编号 as integer) * 7 % 10 = ?"),
+                                 {QDate(2024, 1, 1).addDays(day).toString(Qt::ISODate), day});
+        }
         QSqlQuery expected = Sql::exec(QStringLiteral("select 编号 from 流水记录 where 串码 like ? or 新串码 like ?"
                                                       " order by 接机日期, 编号"),
                                        {Sql::containsPattern(text), Sql::containsPattern(text)});
@@ -137,6 +146,8 @@ private slots:
     // The first release kept no index; opening its database indexes the records it holds.
     void upgradedDatabaseIndexesItsRecords()
     {
+        if (ProgramFixture::engine() == Engine::PostgreSQL)
+            QSKIP("the first release kept its records in a file only");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("database.db"));
         QVERIFY(QFile::copy(qEnvironmentVariable("BRENVIK_SOURCE_DIR") + QStringLiteral("/tests/core/data/release1.db"),
