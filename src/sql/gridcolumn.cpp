@@ -2,7 +2,7 @@
 
 #include "base/dateformat.h"
 
-GridColumn::GridColumn(const QString &field, Kind kind) : field(field), kind(kind) {}
+GridColumn::GridColumn(const QString &fieldName, Kind fieldKind) : field(fieldName), kind(fieldKind) {}
 
 GridColumn GridColumn::titled(const QString &text) const
 {

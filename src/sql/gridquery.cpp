@@ -155,12 +155,12 @@ QString dateText(const QString &stored)
         else if (token == QLatin1String("M"))
             parts << month;
         else if (token == QLatin1String("MMM") || token == QLatin1String("MMMM"))
-            parts << names(month, 12, [&](int i) {
-                return locale.monthName(i, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            parts << names(month, 12, [&](int number) {
+                return locale.monthName(number, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             });
         else if (token == QLatin1String("ddd") || token == QLatin1String("dddd"))
-            parts << names(weekday, 7, [&](int i) {
-                return locale.dayName(i, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            parts << names(weekday, 7, [&](int number) {
+                return locale.dayName(number, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
             });
         else if (token == QLatin1String("dd"))
             parts << QStringLiteral("substr(%1, 9, 2)").arg(field);

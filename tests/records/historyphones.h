@@ -26,8 +26,8 @@ inline void insertPhonesAtEveryStage()
     const auto sentBack = [&](int n) {
         return pickedUp(n).set(QStringLiteral("已维修"), 1).set(QStringLiteral("退货"), 1);
     };
-    const auto returned = [](Phone phone, int n) {
-        return phone.set(QStringLiteral("已返回"), 1)
+    const auto returned = [](Phone handled, int n) {
+        return handled.set(QStringLiteral("已返回"), 1)
             .set(QStringLiteral("返回日期"), QStringLiteral("2024-06-%1").arg(n, 2, 10, QLatin1Char('0')))
             .set(QStringLiteral("快递单号"), QStringLiteral("SF%1").arg(n));
     };

@@ -34,8 +34,8 @@ struct Header {
 class Problem : public Refusal {
 public:
     enum class Focus { Customer, Phone, Row, None };
-    Problem(Focus focus, const QString &message, const QString &caption, bool questionIcon, int row = 0)
-        : Refusal(message), focus(focus), caption(caption), questionIcon(questionIcon), row(row)
+    Problem(Focus where, const QString &message, const QString &messageCaption, bool withQuestionIcon, int atRow = 0)
+        : Refusal(message), focus(where), caption(messageCaption), questionIcon(withQuestionIcon), row(atRow)
     {
     }
     Focus focus;
