@@ -1,10 +1,13 @@
 #pragma once
-// Helpers for driving the pick-up and repair windows in tests.
+// Helpers for driving the pick-up, repair and return windows in tests, and the set-up their
+// tests share.
 
 #include "fixture.h"
 #include "grid/checklist.h"
 #include "xlsrows.h"
+#include "widgets/prompt.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateEdit>
 #include <QFile>
@@ -13,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 template <typename T>
 T *namedChild(const QWidget *parent, const char *name)
@@ -65,3 +69,36 @@ inline int committedCount(const ProgramFixture &program, const QString &statemen
     return program.committedScalar(statement).toInt();
 }
 
+// The set-up of a window test: a program folder with operator `operatorNumber` signed in
+// before each test function, the window under test opened afresh by openWindow() with the
+// prompts seen so far forgotten, and both gone after the function. A test class derives
+// from it and calls start() and finish() from its init() and cleanup() slots.
+template <typename Window>
+class WindowTest : public QObject {
+protected:
+    explicit WindowTest(const char *operatorNumber) : m_operator(QString::fromLatin1(operatorNumber)) {}
+
+    void start() { m_program = ProgramFixture::signedIn(m_operator); }
+    void finish()
+    {
+        m_window.reset();
+        m_program.reset();
+    }
+    void openWindow()
+    {
+        m_window = std::make_unique<Window>();
+        m_window->show();
+        Prompt::Script::clearShown();
+    }
+    CheckList *list() const { return namedChild<CheckList>(m_window.get(), "DBAdvListView1"); }
+    void click(const char *name) const
+    {
+        QTest::mouseClick(namedChild<QAbstractButton>(m_window.get(), name), Qt::LeftButton);
+    }
+
+    std::unique_ptr<ProgramFixture> m_program;
+    std::unique_ptr<Window> m_window;
+
+private:
+    QString m_operator;
+};

@@ -27,8 +27,11 @@ const QString success = QStringLiteral("维修领机成功！现在开始导出�
 
 } // namespace
 
-class TestPickUp : public QObject {
+class TestPickUp : public WindowTest<Tbaojia> {
     Q_OBJECT
+
+public:
+    TestPickUp() : WindowTest("0003") {}
 
 private slots:
     void init();
@@ -56,34 +59,22 @@ private slots:
     void openedFromTheMenuAndClosedBySave();
 
 private:
-    CheckList *list() const { return namedChild<CheckList>(m_window.get(), "DBAdvListView1"); }
     QLineEdit *searchText() const { return namedChild<QLineEdit>(m_window.get(), "Edit2"); }
     QComboBox *searchField() const { return namedChild<QComboBox>(m_window.get(), "ComboBox2"); }
-    void clickSave() const { QTest::mouseClick(namedChild<QPushButton>(m_window.get(), "BitBtn1"), Qt::LeftButton); }
-    void openWindow();
+    void clickSave() const { click("BitBtn1"); }
     void correctRow(int row, const QString &fault, const QString &opinion, const QString &price);
     static void insertFour();
 
-    std::unique_ptr<ProgramFixture> m_program;
-    std::unique_ptr<Tbaojia> m_window;
 };
 
 void TestPickUp::init()
 {
-    m_program = ProgramFixture::signedIn(QStringLiteral("0003"));
+    start();
 }
 
 void TestPickUp::cleanup()
 {
-    m_window.reset();
-    m_program.reset();
-}
-
-void TestPickUp::openWindow()
-{
-    m_window = std::make_unique<Tbaojia>();
-    m_window->show();
-    Prompt::Script::clearShown();
+    finish();
 }
 
 // Four waiting phones, listed 0000000004, 0000000002, 0000000003, 0000000001; a fifth

@@ -43,8 +43,11 @@ QRadioButton *choice(QWidget *dialog, const QString &text)
 
 } // namespace
 
-class TestRepair : public QObject {
+class TestRepair : public WindowTest<Tweixiu> {
     Q_OBJECT
+
+public:
+    TestRepair() : WindowTest("0004") {}
 
 private slots:
     void init();
@@ -76,32 +79,20 @@ private slots:
     void openedFromTheMenu();
 
 private:
-    CheckList *list() const { return namedChild<CheckList>(m_window.get(), "DBAdvListView1"); }
-    void clickSave() const { QTest::mouseClick(namedChild<QPushButton>(m_window.get(), "BitBtn1"), Qt::LeftButton); }
-    void openWindow();
+    void clickSave() const { click("BitBtn1"); }
     std::unique_ptr<Tweixiucaozuo> openDialog(const QString &number);
     static void insertPhones();
 
-    std::unique_ptr<ProgramFixture> m_program;
-    std::unique_ptr<Tweixiu> m_window;
 };
 
 void TestRepair::init()
 {
-    m_program = ProgramFixture::signedIn(QStringLiteral("0004"));
+    start();
 }
 
 void TestRepair::cleanup()
 {
-    m_window.reset();
-    m_program.reset();
-}
-
-void TestRepair::openWindow()
-{
-    m_window = std::make_unique<Tweixiu>();
-    m_window->show();
-    Prompt::Script::clearShown();
+    finish();
 }
 
 std::unique_ptr<Tweixiucaozuo> TestRepair::openDialog(const QString &number)

@@ -81,8 +81,11 @@ QStringList packingListSerials()
 
 } // namespace
 
-class TestReturn : public QObject {
+class TestReturn : public WindowTest<Tfanhui> {
     Q_OBJECT
+
+public:
+    TestReturn() : WindowTest("0004") {}
 
 private slots:
     void init();
@@ -113,33 +116,20 @@ private slots:
     void returnListsTheSparePhonesToCollect();
 
 private:
-    CheckList *list() const { return namedChild<CheckList>(m_window.get(), "DBAdvListView1"); }
-    void click(const char *name) const { QTest::mouseClick(namedChild<QPushButton>(m_window.get(), name), Qt::LeftButton); }
-    void openWindow();
     static void insertPhones();
 
-    std::unique_ptr<ProgramFixture> m_program;
-    std::unique_ptr<Tfanhui> m_window;
 };
 
 void TestReturn::init()
 {
-    m_program = ProgramFixture::signedIn(QStringLiteral("0004"));
+    start();
     PreviewScript::install();
 }
 
 void TestReturn::cleanup()
 {
-    m_window.reset();
     PreviewScript::uninstall();
-    m_program.reset();
-}
-
-void TestReturn::openWindow()
-{
-    m_window = std::make_unique<Tfanhui>();
-    m_window->show();
-    Prompt::Script::clearShown();
+    finish();
 }
 
 // Listed in intake order 0000000002, 0000000003, 0000000001, 0000000008; the others are at
