@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -164,13 +165,17 @@ void benchReminders()
 
 void reportIndexSize()
 {
-    const QVariant bytes = Sql::scalar(QStringLiteral(
-        "select sum(pgsize) from dbstat where name in ('串码索引_data', '串码索引_idx', '串码索引_docsize',"
-        " '串码索引_config')"));
-    const qint64 pageSize = Sql::scalar(QStringLiteral("pragma page_size")).toLongLong();
-    const qint64 pages = Sql::scalar(QStringLiteral("pragma page_count")).toLongLong();
+    QVariant bytes, total;
+    if (BenchDb::onServer()) {
+        bytes = Sql::scalar(QStringLiteral("select pg_relation_size('串码索引')"));
+        total = Sql::scalar(QStringLiteral("select pg_database_size(current_database())"));
+    } else {
+        bytes = Sql::scalar(QStringLiteral("select sum(pgsize) from dbstat where name in ('串码索引_data', '串码索引_idx',"
+                                           " '串码索引_docsize', '串码索引_config')"));
+        total = Sql::scalar(QStringLiteral("select page_size * page_count from pragma_page_size, pragma_page_count"));
+    }
     out << "serial index: " << QString::number(bytes.toDouble() / 1048576.0, 'f', 1) << " MiB of a "
-        << QString::number(pageSize * pages / 1048576.0, 'f', 1) << " MiB database\n";
+        << QString::number(total.toDouble() / 1048576.0, 'f', 1) << " MiB database\n";
 }
 
 } // namespace
@@ -191,17 +196,18 @@ int main(int argc, char *argv[])
     // Some phones sent back unrepaired (half of them returned since) and some exchanged.
     report(QStringLiteral("sent back and exchanged phones"), milliseconds([] {
                Sql::Transaction transaction;
-               Sql::exec(QStringLiteral("update 流水记录 set 退货 = 1 where rowid % 50 = 5"));
+               Sql::exec(QStringLiteral("update 流水记录 set 退货 = 1 where cast(编号 as integer) % 50 = 5"));
                Sql::exec(QStringLiteral("update 流水记录 set 已换机 = 1, 新型号 = '换机' || 型号,"
-                                        " 新串码 = '3599' || substr(串码, 5) where rowid % 20 = 3"));
+                                        " 新串码 = '3599' || substr(串码, 5) where cast(编号 as integer) % 20 = 3"));
                transaction.commit();
            }));
     reportIndexSize();
-    out << "stages: "
-        << Sql::scalar(QStringLiteral("select group_concat(n, ' / ') from (select count(*) n from 流水记录"
-                                      " group by 已检测, 已维修, 退货, 已返回)"))
-               .toString()
-        << "\n";
+    QStringList stages;
+    QSqlQuery counts = Sql::exec(QStringLiteral("select count(*) from 流水记录 group by 已检测, 已维修, 退货, 已返回"
+                                                " order by 已检测, 已维修, 退货, 已返回"));
+    while (counts.next())
+        stages << counts.value(0).toString();
+    out << "stages: " << stages.join(QStringLiteral(" / ")) << "\n";
     Prompt::Script::install();  // answers every question with OK
     benchHistory();
     benchReminders();

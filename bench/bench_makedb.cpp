@@ -21,8 +21,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     BenchDb::create(path);
-    if (!DataModule::open(path))
-        return 1;
+    BenchDb::open(path);
     BenchDb::fillServiceRecords(argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 1000000);
     DataModule::close();
     return 0;

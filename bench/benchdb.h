@@ -1,5 +1,7 @@
 #pragma once
-// Large databases for the benchmarks.
+// Large databases for the benchmarks, in an SQLite file or, with BRENVIK_BENCH_ENGINE=postgresql,
+// in the database "brenvik_bench" (made afresh each time) of the server libpq's variables name
+// (PGHOST, PGPORT, PGUSER; bench/engines.sh starts one and runs a benchmark on both engines).
 
 #include "sql/gridcolumn.h"
 
@@ -8,8 +10,13 @@
 
 namespace BenchDb {
 
-// Creates a database file with the program's tables at `path`.
+// True when the benchmark runs on the server.
+bool onServer();
+// Creates a database file with the program's tables at `path`; on the server, the bench
+// database afresh.
 void create(const QString &path);
+// Opens what create made as the program's connection.
+void open(const QString &path);
 // Adds `rows` service records on the program's connection, numbered from 1: a tenth of
 // them waiting for pick-up, a tenth picked up and waiting for repair, the rest repaired,
 // and every fifth of those returned.
@@ -19,7 +26,8 @@ void fillServiceRecords(int rows);
 double openFilled(const QString &dir, int records);
 // The number of records a benchmark asks for: its first argument, or 1,000,000.
 int recordsWanted(int argc, char *argv[]);
-// Opens the database file `path` (made by bench_makedb) as the program's connection.
+// Opens the database file `path` (made by bench_makedb) as the program's connection; not on
+// the server.
 void openExisting(const QString &path);
 // For a benchmark that writes: when its first argument names a database file (made by
 // bench_makedb), opens a copy of it in `dir`, leaving the file as it was; otherwise fills a

@@ -6,12 +6,25 @@
 #include "sql.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 GridQuery::GridQuery(const QString &statement, const QVariantList &values)
     : m_statement(statement.trimmed()), m_values(values)
 {
     while (m_statement.endsWith(QLatin1Char(';')))
         m_statement = m_statement.chopped(1).trimmed();
+    m_unordered = withoutTrailingOrder(m_statement);
+}
+
+QString GridQuery::withoutTrailingOrder(const QString &statement)
+{
+    // Only an order by plain names at the very end: one inside a subquery, a string or an
+    // expression is the statement's own business.
+    static const QRegularExpression trailingOrder(QStringLiteral("\\s+order\\s+by\\s+[^()'\"]+$"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    QString unordered = statement;
+    unordered.remove(trailingOrder);
+    return unordered;
 }
 
 QString GridQuery::ordered() const
@@ -23,7 +36,9 @@ QString GridQuery::ordered() const
         terms << quotedName(key.field)
                      + (key.order == Qt::AscendingOrder ? QLatin1String(" ASC") : QLatin1String(" DESC"));
     }
-    return QStringLiteral("SELECT * FROM (%1) AS listed ORDER BY %2").arg(m_statement, terms.join(QStringLiteral(", ")));
+    // The statement's own order gives way to the chosen one: kept inside, it would make the
+    // server sort every row before the first page instead of reading the sort column's index.
+    return QStringLiteral("SELECT * FROM (%1) AS listed ORDER BY %2").arg(m_unordered, terms.join(QStringLiteral(", ")));
 }
 
 std::unique_ptr<RowCursor> GridQuery::rows() const

@@ -64,7 +64,11 @@ public:
 private:
     QString ordered() const;
 
+    // `statement` without an order by at its end.
+    static QString withoutTrailingOrder(const QString &statement);
+
     QString m_statement;
+    QString m_unordered;  // m_statement without its own order, for a chosen sort
     QVariantList m_values;
     QList<SortKey> m_sort;
 };

@@ -279,7 +279,7 @@ QByteArray readerConnectionString(const QSqlDatabase &db)
         parts << QStringLiteral("user=") + quoted(db.userName());
     if (!db.password().isEmpty())
         parts << QStringLiteral("password=") + quoted(db.password());
-    parts << QStringLiteral("application_name='brenvik-reader' options='-c DateStyle=ISO -c client_min_messages=warning'");
+    parts << QStringLiteral("application_name='brenvik-reader' options='-c DateStyle=ISO -c client_min_messages=warning -c jit=off'");
     return parts.join(QLatin1Char(' ')).toUtf8();
 }
 
@@ -435,12 +435,14 @@ public:
         db.setPassword(settings.password);
         // No statement waits long for another desk's lock or runs away with the server, and
         // a transaction left open by a program that hangs does not hold its locks for ever.
-        // Dates come as yyyy-MM-dd, times in the desk's own time zone.
+        // Dates come as yyyy-MM-dd, times in the desk's own time zone. No just-in-time
+        // compiling: it costs a list's count over a million records a tenth of a second
+        // more than it saves.
         QString application = settings.applicationName;
         application.remove(QLatin1Char('\'')).remove(QLatin1Char(';')).remove(QLatin1Char('\\'));
         db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name='%1';options='-c lock_timeout=5000"
                                             " -c statement_timeout=60000 -c idle_in_transaction_session_timeout=300000"
-                                            " -c client_min_messages=warning -c DateStyle=ISO -c TimeZone=%2'")
+                                            " -c client_min_messages=warning -c DateStyle=ISO -c jit=off -c TimeZone=%2'")
                                  .arg(application.left(63),
                                       QString::fromLatin1(QTimeZone::systemTimeZoneId()).remove(QLatin1Char('\''))));
         return db;
