@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QShortcut>
 #include <QUrl>
 
 namespace Help {
@@ -74,9 +73,7 @@ bool open(QWidget *parent, const QString &page)
 
 void attach(TMAIN &mainWindow)
 {
-    mainWindow.setCommand(QStringLiteral("N27"), [&mainWindow] { open(&mainWindow, ContentsPage); });
-    auto *shortcut = new QShortcut(QKeySequence::HelpContents, &mainWindow);
-    QObject::connect(shortcut, &QShortcut::activated, &mainWindow, [&mainWindow] {
+    mainWindow.setCommand(QStringLiteral("N27"), [&mainWindow] {
         const QMdiSubWindow *active = mainWindow.mdiArea()->activeSubWindow();
         open(&mainWindow, active && active->widget()
                               ? pageFor(QString::fromLatin1(active->widget()->metaObject()->className()))

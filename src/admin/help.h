@@ -20,8 +20,8 @@ QStringList pages();
 // Opens a page of the guide; false, after a message naming the page's file, when the page
 // is not there or the desktop cannot open it.
 bool open(QWidget *parent, const QString &page);
-// "帮助" and "系统帮助" open the contents page; F1 opens the page of the active child
-// window, or the contents page when none is active.
+// "帮助", its shortcut F1 and "系统帮助" open the page of the active child window, or the
+// contents page when none is active.
 void attach(TMAIN &mainWindow);
 
 } // namespace Help

@@ -59,6 +59,8 @@ private slots:
     void priceWithoutSelectedRow();
     void handlingWithoutSelectedRow();
     void contextMenuOfTheList();
+    void contextMenuFromTheKeyboard_data();
+    void contextMenuFromTheKeyboard();
     void handlingDialogShowsTheSelectedRecord();
     void exchangeChoiceCopiesAndEmptiesTheNewUnit();
     void dialogEnterMovesThroughTheEntries();
@@ -271,6 +273,29 @@ void TestRepair::contextMenuOfTheList()
     QApplication::sendEvent(list()->viewport(), &click);
 
     QVERIFY(popup->isVisible());
+    popup->hide();
+}
+
+void TestRepair::contextMenuFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+}
+
+void TestRepair::contextMenuFromTheKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    insertPhones();
+    openWindow();
+    auto *popup = namedChild<QMenu>(m_window.get(), "PopupMenu1");
+    list()->selectRow(2);
+    QTest::keyClick(list(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(popup->isVisible());
+    // It opens on the selected row.
+    QCOMPARE(list()->indexAt(list()->viewport()->mapFromGlobal(popup->pos())).row(), 2);
     popup->hide();
 }
 
