@@ -85,6 +85,8 @@ void DataGrid::setUpView()
     m_view->setAccessibleName(QStringLiteral("数据表格"));
     m_view->setToolTip(QStringLiteral("单击列头可实现排序"));
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid, as it leaves any other control, instead of walking its cells.
+    m_view->setTabKeyNavigation(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->verticalHeader()->hide();

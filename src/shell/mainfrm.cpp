@@ -311,7 +311,9 @@ bool TMAIN::activateChildByCaption(const QString &caption)
         window->setEnabled(true);
         window->show();
         m_mdiArea->setActiveSubWindow(window);
-        window->widget()->setFocus();
+        // Back in the control the clerk left, or in the window when none had the focus.
+        QWidget *left = window->widget()->focusWidget();
+        (left ? left : window->widget())->setFocus();
         return true;
     }
     return false;
