@@ -47,7 +47,7 @@ void registerAll(TMAIN &mainWindow)
         QObject::connect(window, &Tdayinshezhi::backgroundChosen, &mainWindow, &TMAIN::loadBackground);
         return window;
     });
-    mainWindow.setCommand(QStringLiteral("RzToolButton5"), [&mainWindow] {
+    mainWindow.setCommand(QStringLiteral("N33"), [&mainWindow] {
         Tguaqi lock(&mainWindow);
         lock.exec();
     });

@@ -78,6 +78,9 @@ Tdayinshezhi::Tdayinshezhi(QWidget *parent)
     layout->addStretch();
     layout->addLayout(buttons);
     resize(520, 170);
+    // "..." belongs to the picture's box: Tab reaches it right after the box.
+    setTabOrder(m_background, browse);
+    setTabOrder(browse, m_slogan);
 
     connect(browse, &QPushButton::clicked, this, &Tdayinshezhi::chooseBackground);
     connect(save, &QPushButton::clicked, this, &Tdayinshezhi::save);

@@ -2,6 +2,7 @@
 
 #include "shell/mainfrm.h"
 #include "base/programfolder.h"
+#include "widgets/prompt.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QShortcut>
 #include <QUrl>
 
 namespace Help {
@@ -52,22 +52,32 @@ QStringList pages()
     return all;
 }
 
-bool open(const QString &page)
+bool open(QWidget *parent, const QString &page)
 {
-    const QString path = QDir(folder()).filePath(page);
-    if (!QFileInfo(path).isFile())
+    const QString file = QDir(folder()).filePath(page);
+    const QString path = QDir::toNativeSeparators(file);
+    if (!QFileInfo(file).isFile()) {
+        Prompt::message(parent, QStringLiteral("找不到帮助文件：\n%1").arg(path), QStringLiteral("提示"),
+                        Prompt::Icon::Warning);
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
+        Prompt::message(parent,
+                        QStringLiteral("无法打开帮助文件：\n%1\n请确认本机装有网页浏览器，或用浏览器直接打开这个文件。")
+                            .arg(path),
+                        QStringLiteral("提示"), Prompt::Icon::Warning);
+        return false;
+    }
+    return true;
 }
 
 void attach(TMAIN &mainWindow)
 {
-    mainWindow.setCommand(QStringLiteral("N27"), [] { open(ContentsPage); });
-    auto *shortcut = new QShortcut(QKeySequence::HelpContents, &mainWindow);
-    QObject::connect(shortcut, &QShortcut::activated, &mainWindow, [&mainWindow] {
+    mainWindow.setCommand(QStringLiteral("N27"), [&mainWindow] {
         const QMdiSubWindow *active = mainWindow.mdiArea()->activeSubWindow();
-        open(active && active->widget() ? pageFor(QString::fromLatin1(active->widget()->metaObject()->className()))
-                                        : ContentsPage);
+        open(&mainWindow, active && active->widget()
+                              ? pageFor(QString::fromLatin1(active->widget()->metaObject()->className()))
+                              : ContentsPage);
     });
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The user's guide: HTML pages in the folder "help" beside the program, one per window,
-// opened by the desktop's handler for web pages. Without the guide nothing happens.
+// opened by the desktop's handler for web pages. A page that is missing, or that the
+// desktop cannot open (no browser), is reported with its path, so the clerk can open it by hand.
 
 #include <QString>
 #include <QStringList>
 
 class TMAIN;
+class QWidget;
 
 namespace Help {
 
@@ -15,10 +17,11 @@ QString folder();
 QString pageFor(const QString &windowClass);
 // Every page the program opens: the contents page and the windows' pages.
 QStringList pages();
-// Opens a page of the guide; false, doing nothing, when the page is not there.
-bool open(const QString &page);
-// "帮助" and "系统帮助" open the contents page; F1 opens the page of the active child
-// window, or the contents page when none is active.
+// Opens a page of the guide; false, after a message naming the page's file, when the page
+// is not there or the desktop cannot open it.
+bool open(QWidget *parent, const QString &page);
+// "帮助", its shortcut F1 and "系统帮助" open the page of the active child window, or the
+// contents page when none is active.
 void attach(TMAIN &mainWindow);
 
 } // namespace Help

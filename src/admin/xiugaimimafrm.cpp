@@ -54,6 +54,15 @@ Txiugaimima::Txiugaimima(QWidget *parent)
     connect(quit, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });
 }
 
+void Txiugaimima::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        m_old->setFocus();
+    }
+}
+
 void Txiugaimima::change()
 {
     const QString number = m_number->text();

@@ -13,9 +13,14 @@ public:
 
     void change();
 
+protected:
+    // The window starts in the first box the operator types in.
+    void showEvent(QShowEvent *event) override;
+
 private:
     QLineEdit *m_number;
     QLineEdit *m_old;
     QLineEdit *m_new;
     QLineEdit *m_confirm;
+    bool m_shown = false;
 };

@@ -2,12 +2,14 @@
 
 #include "sql/rowstore.h"
 #include "sql/sql.h"
+#include "widgets/menukeys.h"
 #include "widgets/programstyle.h"
 
 #include <QAbstractTableModel>
 #include <QBitArray>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 // The rows of the list: every field of every row, the ticks, and the cells changed in
@@ -197,6 +199,7 @@ CheckList::CheckList(QWidget *parent) : QTableView(parent), m_model(new CheckLis
     // sight and a few more, never to a whole long list.
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setResizeContentsPrecision(100);
+    MenuKeys::install(this);
 }
 
 // A column whose texts are cut grows to show them, up to a limit; it never shrinks, so a
@@ -289,5 +292,15 @@ void CheckList::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTableView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
-        emit rowDoubleClicked(selectedRow());
+        emit rowActivated(selectedRow());
+}
+
+void CheckList::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    emit rowActivated(selectedRow());
+    event->accept();
 }

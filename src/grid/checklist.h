@@ -55,11 +55,13 @@ public:
     int selectedRow() const;
 
 signals:
-    // A double-click anywhere in the list, with the selected row (-1 when none is).
-    void rowDoubleClicked(int row);
+    // A double-click anywhere in the list, or Enter in it, with the selected row (-1 when
+    // none is).
+    void rowActivated(int row);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -2,6 +2,8 @@
 
 #include "gridfooter.h"
 #include "gridmodel.h"
+#include "widgets/formhelpers.h"
+#include "widgets/menukeys.h"
 #include "widgets/prompt.h"
 #include "sql/dialect.h"
 #include "sql/sql.h"
@@ -10,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -82,6 +85,8 @@ void DataGrid::setUpView()
     m_view->setAccessibleName(QStringLiteral("数据表格"));
     m_view->setToolTip(QStringLiteral("单击列头可实现排序"));
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid, as it leaves any other control, instead of walking its cells.
+    m_view->setTabKeyNavigation(false);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->verticalHeader()->hide();
@@ -92,6 +97,8 @@ void DataGrid::setUpView()
     header->setDefaultAlignment(Qt::AlignCenter);
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
     m_view->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
+    MenuKeys::install(m_view);
 }
 
 void DataGrid::setUpScrollBar()
@@ -129,7 +136,11 @@ bool DataGrid::eventFilter(QObject *watched, QEvent *event)
     // Double-clicks anywhere in the rows' area count, also below the last row.
     if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonDblClick
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-        emit rowDoubleClicked(currentRow());
+        emit rowActivated(currentRow());
+    if (watched == m_view && Form::isEnterKey(event) && isSignalConnected(QMetaMethod::fromSignal(&DataGrid::rowActivated))) {
+        emit rowActivated(currentRow());
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

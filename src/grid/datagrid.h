@@ -13,7 +13,8 @@
 //    texts, the row count or sums come from one aggregate over every row of the
 //    statement, computed right after the first rows are shown;
 //  - a find dialog (Ctrl+F and "查找..." in the context menu) that searches in the
-//    database and moves to the row found, with a progress dialog when it takes long;
+//    database and moves to the row found, with a progress dialog when it takes long; the
+//    context menu opens from the keyboard too (Shift+F10, the Menu key);
 //  - exportSource() for the file export: every row of the statement as displayed, read
 //    as it is written.
 //
@@ -98,8 +99,9 @@ public:
     void addContextAction(QAction *action);
 
 signals:
-    // A double-click anywhere in the rows' area, with the current row (-1 when none).
-    void rowDoubleClicked(int row);
+    // A double-click anywhere in the rows' area, or Enter in the grid, with the current row
+    // (-1 when none). While nothing is connected, Enter keeps its usual meaning.
+    void rowActivated(int row);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -7,6 +7,8 @@
 #include "sql/sql.h"
 #include "widgets/taskprogress.h"
 
+#include <QFileInfo>
+
 #include <iterator>
 
 namespace {
@@ -34,8 +36,10 @@ const FileKind &fileKind(int typeIndex) { return fileKinds[qBound(0, typeIndex, 
 
 QString GridExporter::withExtension(const QString &path, int typeIndex)
 {
+    // Only a name's own suffix counts: "历史记录-csv" has none, and neither has a name whose
+    // only dot is in a folder's name.
     const QString extension = QString::fromLatin1(fileKind(typeIndex).extension);
-    if (path.right(3).toUpper() == extension.toUpper())
+    if (QFileInfo(path).suffix().compare(extension, Qt::CaseInsensitive) == 0)
         return path;
     return path + QLatin1Char('.') + extension;
 }

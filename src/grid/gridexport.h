@@ -14,7 +14,7 @@ class QWidget;
 class GridExporter {
 public:
     // Asks for a file name and type (proposing `defaultName` every time), adds the type's
-    // extension unless the name's last three characters already are it, writes every row
+    // extension unless the part of the name after its last dot already is it, writes every row
     // of the grid with titles and footer, and reports success. An export that runs longer
     // than half a second shows its progress with a cancel button. Cancelling the dialog or
     // the export does nothing more; a failure shows its error; either leaves no file.

@@ -101,7 +101,7 @@ Tlingyong::Tlingyong(QWidget *parent)
     new EnterChain({m_customer, m_faultySerial, m_faultyModel, m_remark, m_date, m_confirm}, this);
     m_result->view()->installEventFilter(this);
     connect(m_scan, &QLineEdit::returnPressed, this, &Tlingyong::lookUp);
-    connect(m_result, &DataGrid::rowDoubleClicked, this, &Tlingyong::pickResult);
+    connect(m_result, &DataGrid::rowActivated, this, &Tlingyong::pickResult);
     connect(m_hide, &QPushButton::clicked, m_resultPanel, &QWidget::hide);
     connect(m_confirm, &QPushButton::clicked, this, &Tlingyong::confirm);
     connect(m_quit, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });

@@ -87,7 +87,7 @@ Tshoujifanhuan::Tshoujifanhuan(QWidget *parent)
     connect(m_export, &QPushButton::clicked, this, &Tshoujifanhuan::exportList);
     connect(m_quit, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });
     connect(m_searchText, &QLineEdit::textChanged, this, &Tshoujifanhuan::search);
-    connect(m_grid, &DataGrid::rowDoubleClicked, this, &Tshoujifanhuan::returnCurrent);
+    connect(m_grid, &DataGrid::rowActivated, this, &Tshoujifanhuan::returnCurrent);
 }
 
 Tshoujifanhuan::~Tshoujifanhuan() = default;

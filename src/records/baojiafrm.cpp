@@ -54,7 +54,7 @@ Tbaojia::Tbaojia(QWidget *parent)
     arrange();
     resize(1190, 620);
 
-    connect(m_list, &CheckList::rowDoubleClicked, this, &Tbaojia::correctSelectedRow);
+    connect(m_list, &CheckList::rowActivated, this, &Tbaojia::correctSelectedRow);
     connect(m_save, &QPushButton::clicked, this, &Tbaojia::save);
 }
 

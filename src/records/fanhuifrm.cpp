@@ -83,7 +83,7 @@ Tfanhui::Tfanhui(QWidget *parent)
     connect(m_showAll, &QPushButton::clicked, this, &Tfanhui::reloadAll);
     connect(m_searchDates, &QPushButton::clicked, this, &Tfanhui::searchDates);
     connect(m_searchCustomer, &QPushButton::clicked, this, &Tfanhui::searchCustomer);
-    connect(m_list, &CheckList::rowDoubleClicked, this, &Tfanhui::typeNewSerial);
+    connect(m_list, &CheckList::rowActivated, this, &Tfanhui::typeNewSerial);
     m_list->setItemDelegateForColumn(m_list->columnOf(NewSerial), new ImeiMark::CellDelegate(m_list));
     connect(m_deliver, &QPushButton::clicked, this, &Tfanhui::deliver);
     connect(m_openSaved, &QPushButton::clicked, this, &Tfanhui::openSavedPackingList);

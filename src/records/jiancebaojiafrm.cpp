@@ -80,7 +80,7 @@ bool Tjiancebaojia::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (watched == m_price) {
-            m_confirm->setFocus();
+            confirm();
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The dialog "检测报价": corrects the fault, the handling opinion and the repair price of one
 // phone in the pick-up list. It says through confirmed() whether it was left with "确定".
+// Enter moves from the fault to the opinion to the price; Enter in the price confirms, as "确定" does.
 
 #include "widgets/entrydialog.h"
 

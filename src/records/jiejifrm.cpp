@@ -12,6 +12,7 @@
 #include "widgets/refreshingcombobox.h"
 #include "sql/sql.h"
 
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -130,6 +131,18 @@ void Tjieji::prepare()
 }
 
 void Tjieji::showNextRecordNumber() { m_nextNumber->setText(RecordNumber::nextRecord()); }
+
+void Tjieji::closeEvent(QCloseEvent *event)
+{
+    if (!gridRows().isEmpty()
+        && Prompt::message(this, QStringLiteral("表格中的接机记录还没有保存，关闭窗口将丢失这些内容。确实要关闭吗？"),
+                           QStringLiteral("提示"), Prompt::Icon::Question, Prompt::Buttons::YesNo)
+               != Prompt::Answer::Yes) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
 
 bool Tjieji::eventFilter(QObject *watched, QEvent *event)
 {

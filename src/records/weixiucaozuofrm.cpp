@@ -122,6 +122,8 @@ QWidget *Tweixiucaozuo::createRecordFields()
             auto *edit = new QLineEdit(box);
             edit->setObjectName(QString::fromLatin1(field.name));
             edit->setReadOnly(true);
+            // Tab walks only what can be changed; a click still selects the text to copy.
+            edit->setFocusPolicy(Qt::ClickFocus);
             // Shown on the window's colour, so that they read as not editable.
             QPalette palette = edit->palette();
             palette.setColor(QPalette::Base, palette.color(QPalette::Window));

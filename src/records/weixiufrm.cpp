@@ -57,7 +57,7 @@ Tweixiu::Tweixiu(QWidget *parent)
     arrange();
     resize(1190, 640);
 
-    connect(m_list, &CheckList::rowDoubleClicked, this, &Tweixiu::quoteSelectedRow);
+    connect(m_list, &CheckList::rowActivated, this, &Tweixiu::quoteSelectedRow);
     connect(m_handle, &QAction::triggered, this, &Tweixiu::handleSelectedRow);
     connect(m_save, &QPushButton::clicked, this, &Tweixiu::save);
 }

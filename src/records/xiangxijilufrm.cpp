@@ -102,7 +102,7 @@ Txiangxijilu::Txiangxijilu(QWidget *parent)
     connect(m_serial, &QLineEdit::returnPressed, this, &Txiangxijilu::searchSerial);
     // Once the view has finished with the double-click, so that it does not put the current
     // row back on the row under the mouse after the list is read again.
-    connect(m_grid, &DataGrid::rowDoubleClicked, this, &Txiangxijilu::editRemark, Qt::QueuedConnection);
+    connect(m_grid, &DataGrid::rowActivated, this, &Txiangxijilu::editRemark, Qt::QueuedConnection);
     connect(m_rollBack, &QAction::triggered, this, &Txiangxijilu::rollBack);
 }
 

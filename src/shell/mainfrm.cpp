@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -25,7 +26,8 @@ namespace {
 
 struct MenuItem {
     const char *name;
-    const char *caption;
+    const char *caption;  // with its mnemonic
+    const char *keys = "";  // shortcuts in portable text, the first shown in the menu
 };
 
 struct Menu {
@@ -34,31 +36,36 @@ struct Menu {
     QList<MenuItem> items;
 };
 
-// Which items a login enables is said by Permissions::all().
+// Which items a login enables is said by Permissions::all(). The eight toolbar commands
+// have shortcuts, the five desk commands in toolbar order.
 const QList<Menu> &menuTree()
 {
     static const QList<Menu> tree = {
-        {"N1", "系统设置",
-         {{"N2", "操作人员及权限设置"},
-          {"N11", "修改密码"},
-          {"N7", "店铺名称设置"},
-          {"N3", "数据备份"},
-          {"N12", "数据恢复"},
-          {"N4", "数据初始化"},
-          {"N8", "退出系统"}}},
-        {"N9", "基本操作",
-         {{"N10", "接机"},
-          {"N29", "维修领机"},
-          {"N30", "维修报价"},
-          {"N31", "返回"},
-          {"N5", "报表查询"},
-          {"N6", "提醒"},
-          {"N32", "服务台概况"}}},
-        {"N13", "备用手机管理",
-         {{"N14", "备用手机档案管理"},
-          {"N15", "备用手机领用"},
-          {"N16", "备用手机使用情况/返还"}}},
-        {"N26", "系统帮助", {{"N27", "帮助"}, {"N28", "关于"}}},
+        {"N1", "系统设置(&S)",
+         {{"N2", "操作人员及权限设置(&O)"},
+          {"N11", "修改密码(&M)"},
+          {"N7", "店铺名称设置(&N)"},
+          {"N3", "数据备份(&B)"},
+          {"N12", "数据恢复(&R)"},
+          {"N4", "数据初始化(&I)"},
+          {"N33", "暂时离开(&L)", "Ctrl+L"},
+          {"N8", "退出系统(&X)", "Ctrl+Q"}}},
+        {"N9", "基本操作(&B)",
+         {{"N10", "接机(&J)", "Ctrl+1"},
+          {"N29", "维修领机(&L)", "Ctrl+2"},
+          {"N30", "维修报价(&Q)", "Ctrl+3"},
+          {"N31", "返回(&R)", "Ctrl+4"},
+          {"N5", "报表查询(&C)", "Ctrl+5"},
+          {"N6", "提醒(&T)"},
+          {"N32", "服务台概况(&G)"}}},
+        {"N13", "备用手机管理(&P)",
+         {{"N14", "备用手机档案管理(&D)"},
+          {"N15", "备用手机领用(&L)"},
+          {"N16", "备用手机使用情况/返还(&H)"}}},
+        {"N34", "窗口(&W)",
+         {{"N35", "关闭窗口(&C)", "Ctrl+W; Esc; Ctrl+F4"},
+          {"N36", "层叠窗口(&S)"}}},
+        {"N26", "系统帮助(&H)", {{"N27", "帮助(&H)", "F1"}, {"N28", "关于(&A)"}}},
     };
     return tree;
 }
@@ -66,7 +73,7 @@ const QList<Menu> &menuTree()
 struct ToolButton {
     const char *name;
     const char *caption;
-    const char *menuItem;  // empty: a command of its own
+    const char *menuItem;
     const char *themeIcon;
     QStyle::StandardPixmap fallbackIcon;
 };
@@ -80,8 +87,8 @@ const QList<ToolButton> &toolButtons()
         {"RzToolButton4", "返回", "N31", "mail-send", QStyle::SP_ArrowBack},
         {"RzToolButton12", "报表查询", "N5", "edit-find", QStyle::SP_FileDialogContentsView},
         {"RzToolButton14", "系统帮助", "N27", "help-browser", QStyle::SP_DialogHelpButton},
-        {"RzToolButton5", "暂时离开", "", "system-lock-screen", QStyle::SP_MediaPause},
-        {"RzToolButton6", "退出", "", "application-exit", QStyle::SP_DialogCloseButton},
+        {"RzToolButton5", "暂时离开", "N33", "system-lock-screen", QStyle::SP_MediaPause},
+        {"RzToolButton6", "退出", "N8", "application-exit", QStyle::SP_DialogCloseButton},
     };
     return buttons;
 }
@@ -104,8 +111,8 @@ TMAIN::TMAIN(QWidget *parent) : QMainWindow(parent), m_mdiArea(new QMdiArea(this
     createBackground();
     createStatusBar();
     readSettings();
+    createWindowMenu();
     setCommand(QStringLiteral("N8"), [this] { close(); });
-    setCommand(QStringLiteral("RzToolButton6"), [this] { close(); });
 }
 
 void TMAIN::createMenus()
@@ -118,11 +125,51 @@ void TMAIN::createMenus()
             QAction *action = qmenu->addAction(QString::fromUtf8(item.caption));
             const QString name = QString::fromUtf8(item.name);
             action->setObjectName(name);
+            action->setShortcuts(QKeySequence::listFromString(QString::fromLatin1(item.keys)));
             connect(action, &QAction::triggered, this, [this, name] {
                 if (const auto command = m_commands.value(name))
                     command();
             });
         }
+    }
+}
+
+// The 窗口 menu: closing and cascading, then the open child windows, listed afresh each
+// time the menu opens.
+void TMAIN::createWindowMenu()
+{
+    QMenu *menu = findChild<QMenu *>(QStringLiteral("N34"));
+    m_windowListStart = menu->addSeparator();
+    connect(menu, &QMenu::aboutToShow, this, &TMAIN::listChildWindows);
+    setCommand(QStringLiteral("N35"), [this] {
+        if (QMdiSubWindow *active = m_mdiArea->activeSubWindow())
+            active->close();
+    });
+    setCommand(QStringLiteral("N36"), [this] { m_mdiArea->cascadeSubWindows(); });
+    QAction *close = findChild<QAction *>(QStringLiteral("N35"));
+    close->setEnabled(false);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, close,
+            [close](QMdiSubWindow *window) { close->setEnabled(window != nullptr); });
+}
+
+void TMAIN::listChildWindows()
+{
+    QMenu *menu = findChild<QMenu *>(QStringLiteral("N34"));
+    qDeleteAll(m_windowItems);
+    m_windowItems.clear();
+    const QList<QMdiSubWindow *> windows = m_mdiArea->subWindowList();
+    m_windowListStart->setVisible(!windows.isEmpty());
+    for (int i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow *window = windows.at(i);
+        const QString caption = window->windowTitle();
+        // The first nine are chosen by their digit.
+        auto *item = new QAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(caption) : caption, menu);
+        item->setObjectName(QStringLiteral("WindowItem%1").arg(i + 1));
+        item->setCheckable(true);
+        item->setChecked(window == m_mdiArea->activeSubWindow());
+        connect(item, &QAction::triggered, this, [this, caption] { activateChildByCaption(caption); });
+        menu->addAction(item);
+        m_windowItems << item;
     }
 }
 
@@ -136,9 +183,8 @@ void TMAIN::createToolBar()
     toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     for (const ToolButton &tool : toolButtons()) {
         auto *button = new QToolButton(toolBar);
-        const QString name = QString::fromUtf8(tool.name);
         const QString menuItem = QString::fromUtf8(tool.menuItem);
-        button->setObjectName(name);
+        button->setObjectName(QString::fromUtf8(tool.name));
         button->setText(QString::fromUtf8(tool.caption));
         button->setAccessibleName(button->text());
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -147,12 +193,10 @@ void TMAIN::createToolBar()
         button->setIcon(themed.isNull() ? style()->standardIcon(tool.fallbackIcon) : QIcon(themed.pixmap(48)));
         button->setMinimumWidth(72);
         button->setAutoRaise(true);
-        connect(button, &QToolButton::clicked, this, [this, name, menuItem] {
-            if (!menuItem.isEmpty())
-                clickItem(menuItem);
-            else if (const auto command = m_commands.value(name))
-                command();
-        });
+        // The menu item's shortcut, told where the mouse rests.
+        const QKeySequence keys = findChild<QAction *>(menuItem)->shortcut();
+        button->setToolTip(QStringLiteral("%1 (%2)").arg(button->text(), keys.toString(QKeySequence::NativeText)));
+        connect(button, &QToolButton::clicked, this, [this, menuItem] { clickItem(menuItem); });
         toolBar->addWidget(button);
         toolBar->addSeparator();
     }
@@ -267,7 +311,9 @@ bool TMAIN::activateChildByCaption(const QString &caption)
         window->setEnabled(true);
         window->show();
         m_mdiArea->setActiveSubWindow(window);
-        window->widget()->setFocus();
+        // Back in the control the clerk left, or in the window when none had the focus.
+        QWidget *left = window->widget()->focusWidget();
+        (left ? left : window->widget())->setFocus();
         return true;
     }
     return false;
@@ -284,16 +330,44 @@ QWidget *TMAIN::openChild(const QString &caption, const ChildFactory &factory)
     const Qt::WindowFlags hints = child->windowFlags() & ~Qt::WindowType_Mask;
     QMdiSubWindow *window = m_mdiArea->addSubWindow(child, Qt::SubWindow | hints);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // 关闭窗口 (N35) owns the close keys; the sub-window's own Ctrl+W would make them ambiguous.
+    if (QMenu *systemMenu = window->systemMenu()) {
+        for (QAction *command : systemMenu->actions())
+            command->setShortcuts({});
+    }
     window->setWindowTitle(caption);
-    window->move(0, 0);
+    window->move(freeCascadePlace(window));
     window->show();
     if (child->testAttribute(Qt::WA_Resized))
         window->resize(wanted + window->size() - child->size());
     // A window opens within the work area, down to its own least size: its bottom buttons
-    // stay in sight on a small screen.
-    if (isVisible())
-        window->resize(window->size().boundedTo(m_mdiArea->viewport()->size()).expandedTo(window->minimumSizeHint()));
+    // stay in sight on a small screen. A step of the cascade it has no room for is given up.
+    if (isVisible()) {
+        const QSize area = m_mdiArea->viewport()->size();
+        window->resize(window->size().boundedTo(area).expandedTo(window->minimumSizeHint()));
+        window->move(qBound(0, window->x(), qMax(0, area.width() - window->width())),
+                     qBound(0, window->y(), qMax(0, area.height() - window->height())));
+    }
     return child;
+}
+
+// The first step of the cascade (down and right by a title bar's height) that no other
+// child window stands on; the top left corner when the steps run out of the work area.
+QPoint TMAIN::freeCascadePlace(const QMdiSubWindow *window) const
+{
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) + 4;
+    QList<QPoint> taken;
+    for (const QMdiSubWindow *other : m_mdiArea->subWindowList()) {
+        if (other != window)
+            taken << other->pos();
+    }
+    const QSize area = m_mdiArea->viewport()->size();
+    for (QPoint place(0, 0); place.x() + step < area.width() && place.y() + step < area.height();
+         place += QPoint(step, step)) {
+        if (!taken.contains(place))
+            return place;
+    }
+    return QPoint(0, 0);
 }
 
 void TMAIN::applyLogin(const QString &currentOperator, const QStringList &permissions)

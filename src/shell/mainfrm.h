@@ -8,6 +8,7 @@
 #include <functional>
 
 class ClockLabel;
+class QAction;
 class MarqueeLabel;
 class QLabel;
 class QMdiArea;
@@ -23,7 +24,7 @@ public:
 
     // The menu item `itemName` opens a child window of the given caption.
     void registerChild(const QString &itemName, const QString &caption, ChildFactory factory);
-    // The menu item or toolbar button `name` runs `command`.
+    // The menu item `name` runs `command`; a toolbar button runs its menu item.
     void setCommand(const QString &name, std::function<void()> command);
     // Runs after the operator confirmed the exit, before the program ends.
     void setExitHook(std::function<void()> hook);
@@ -50,7 +51,10 @@ protected:
 
 private:
     void createMenus();
+    void createWindowMenu();
+    void listChildWindows();
     void createToolBar();
+    QPoint freeCascadePlace(const QMdiSubWindow *window) const;
     void createBackground();
     void createStatusBar();
     void readSettings();
@@ -65,6 +69,8 @@ private:
     QLabel *m_operatorPane = nullptr;
     MarqueeLabel *m_slogan = nullptr;
     ClockLabel *m_clock = nullptr;
+    QAction *m_windowListStart = nullptr;
+    QList<QAction *> m_windowItems;
     QHash<QString, std::function<void()>> m_commands;
     std::function<void()> m_exitHook;
     bool m_openReminders = true;

@@ -218,10 +218,33 @@ private slots:
         Help::attach(main);
         main.clickItem(QStringLiteral("N27"));
         QVERIFY(browser.opened.isEmpty());
+        const QString index = QDir(fixture.folder()).filePath(QStringLiteral("help/index.html"));
+        QCOMPARE(Prompt::Script::messages(), QStringList({QStringLiteral("找不到帮助文件：\n") + index}));
+        QCOMPARE(Prompt::Script::shown().constLast().icon, Prompt::Icon::Warning);
+        Prompt::Script::clearShown();
+
         writeGuide(fixture.folder(), {"index.html", "caozuorenyuan.html"});
         main.clickItem(QStringLiteral("N27"));
-        QCOMPARE(browser.opened,
-                 QList<QUrl>({QUrl::fromLocalFile(QDir(fixture.folder()).filePath(QStringLiteral("help/index.html")))}));
+        QCOMPARE(browser.opened, QList<QUrl>({QUrl::fromLocalFile(index)}));
+        QVERIFY(Prompt::Script::shown().isEmpty());
+    }
+
+    // Without a handler the offscreen platform opens nothing, as a desk without a browser.
+    void aGuideTheDesktopCannotOpenIsNamedInAMessage()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QSKIP("only the offscreen platform is known to open no page");
+        ProgramFixture fixture;
+        writeGuide(fixture.folder(), {"index.html"});
+        TMAIN main;
+        Help::attach(main);
+        main.clickItem(QStringLiteral("N27"));
+        const QList<Prompt::Shown> shown = Prompt::Script::shown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.at(0).text, QStringLiteral("无法打开帮助文件：\n%1\n请确认本机装有网页浏览器，或用浏览器直接打开这个文件。")
+                                       .arg(QDir(fixture.folder()).filePath(QStringLiteral("help/index.html"))));
+        QCOMPARE(shown.at(0).caption, QStringLiteral("提示"));
+        QCOMPARE(shown.at(0).icon, Prompt::Icon::Warning);
     }
 
     void f1OpensThePageOfTheActiveWindow()

@@ -3,8 +3,13 @@
 #include "core/session.h"
 #include "fixture.h"
 #include "widgets/prompt.h"
+#include "base/settingsfile.h"
+#include "shell/mainfrm.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 
@@ -89,6 +94,31 @@ private slots:
         QCOMPARE(window.findChild<QLineEdit *>(QStringLiteral("Edit2"))->text(), old);
         // Only this operator's password.
         QCOMPARE(OperatorStore::password(QStringLiteral("0004")), QStringLiteral("keep"));
+    }
+
+    void startsInTheOldPasswordAndComesBackWhereItWasLeft()
+    {
+        ProgramFixture fixture;
+        SettingsFile::setText(QStringLiteral("店铺名称"), QStringLiteral("测试店"));
+        Session::set(QStringLiteral("0001"), QString());
+        TMAIN main;
+        main.registerChild(QStringLiteral("N11"), QStringLiteral("修改密码"), [] { return new Txiugaimima; });
+        main.registerChild(QStringLiteral("N10"), QStringLiteral("接机"), [] {
+            auto *other = new QWidget;
+            other->setFocusProxy(new QLineEdit(other));
+            return other;
+        });
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.clickItem(QStringLiteral("N11"));
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Edit2"));
+
+        main.mdiArea()->activeSubWindow()->widget()->findChild<QLineEdit *>(QStringLiteral("Edit3"))->setFocus();
+        main.clickItem(QStringLiteral("N10"));
+        QTRY_VERIFY(QApplication::focusWidget()->objectName() != QLatin1String("Edit3"));
+        main.clickItem(QStringLiteral("N11"));
+        QTRY_COMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Edit3"));
     }
 };
 

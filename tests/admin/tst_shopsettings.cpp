@@ -7,6 +7,7 @@
 #include "widgets/prompt.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -149,6 +150,21 @@ private slots:
         QVERIFY(Prompt::Script::messages().isEmpty());
         // Not saved: the next start shows what 背景 says.
         QCOMPARE(SettingsFile::text(QStringLiteral("背景"), QStringLiteral("-")), QStringLiteral("-"));
+    }
+
+    void tabReachesTheBrowseButtonRightAfterItsBox()
+    {
+        ProgramFixture fixture;
+        Tdayinshezhi window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setFocus();
+        QStringList walked;
+        for (int step = 0; step < 5; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            walked << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(walked, QStringList({"Edit4", "Button1", "Edit5", "BitBtn1", "BitBtn2"}));
     }
 
     // The administration windows' "退出" closes them together with their frame in the work area.

@@ -152,7 +152,7 @@ private slots:
         f.list.resize(600, 300);
         f.list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.list));
-        QSignalSpy doubleClicks(&f.list, &CheckList::rowDoubleClicked);
+        QSignalSpy doubleClicks(&f.list, &CheckList::rowActivated);
         QCOMPARE(f.list.selectedRow(), -1);
         QTest::mouseDClick(f.list.viewport(), Qt::LeftButton, {}, QPoint(5, 250));
         QTest::mouseClick(f.list.viewport(), Qt::LeftButton, {},
@@ -164,6 +164,46 @@ private slots:
         QCOMPARE(doubleClicks.at(0).at(0).toInt(), -1);
         QCOMPARE(doubleClicks.at(1).at(0).toInt(), 1);
         QVERIFY(f.list.tickedRows().isEmpty());
+    }
+
+    void enterActivatesTheSelectedRow()
+    {
+        Fixture f;
+        QSignalSpy activated(&f.list, &CheckList::rowActivated);
+        QTest::keyClick(&f.list, Qt::Key_Return);
+        f.list.selectRow(2);
+        QTest::keyClick(&f.list, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(&f.list, Qt::Key_Down);
+        QCOMPARE(activated.size(), 2);
+        QCOMPARE(activated.at(0).at(0).toInt(), -1);
+        QCOMPARE(activated.at(1).at(0).toInt(), 2);
+        QVERIFY(f.list.tickedRows().isEmpty());
+    }
+
+    void menuKeysAskForThePopUpAtTheCurrentRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void menuKeysAskForThePopUpAtTheCurrentRow()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Fixture f;
+        f.list.resize(600, 300);
+        f.list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.list));
+        f.list.setContextMenuPolicy(Qt::CustomContextMenu);
+        QSignalSpy requests(&f.list, &QWidget::customContextMenuRequested);
+        f.list.selectRow(1);
+        QTest::keyClick(&f.list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(requests.size(), 1);
+        const QPoint at = requests.at(0).at(0).toPoint();
+        QCOMPARE(f.list.indexAt(at).row(), 1);
+        QTest::keyClick(&f.list, Qt::Key_F10);
+        QCOMPARE(requests.size(), 1);
     }
 };
 

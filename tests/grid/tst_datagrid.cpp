@@ -7,11 +7,14 @@
 #include "widgets/taskprogress.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
@@ -276,12 +279,69 @@ private slots:
         QCOMPARE(grid.view()->selectionModel()->selectedRows().size(), 1);
 
         QList<int> clicked;
-        connect(&grid, &DataGrid::rowDoubleClicked, this, [&](int row) { clicked << row; });
+        connect(&grid, &DataGrid::rowActivated, this, [&](int row) { clicked << row; });
         QTest::mouseDClick(grid.view()->viewport(), Qt::LeftButton, {},
                            grid.view()->visualRect(grid.view()->model()->index(1, 0)).center());
         grid.setQuery(QStringLiteral("select * from 流水记录 where 1 = 0"));
         QTest::mouseDClick(grid.view()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(clicked, QList<int>({1, -1}));
+    }
+
+    void enterActivatesTheCurrentRowWhereDoubleClicksDoSomething()
+    {
+        ProgramFixture fixture;
+        addRecord(QStringLiteral("1"), QStringLiteral("B"), 1);
+        addRecord(QStringLiteral("2"), QStringLiteral("A"), 2);
+        DataGrid grid;
+        listByNumber(grid);
+        grid.setCurrentRow(1);
+        // Without a listener Enter is left to the window, as in any list.
+        QKeyEvent unheard(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(grid.view(), &unheard);
+        QVERIFY(!unheard.isAccepted());
+
+        QList<int> activated;
+        connect(&grid, &DataGrid::rowActivated, this, [&](int row) { activated << row; });
+        QKeyEvent heard(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(grid.view(), &heard);
+        QVERIFY(heard.isAccepted());
+        QTest::keyClick(grid.view(), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(activated, QList<int>({1, 1}));
+    }
+
+    void menuKeysOpenTheContextMenuAtTheCurrentRow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+        QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+    void menuKeysOpenTheContextMenuAtTheCurrentRow()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        ProgramFixture fixture;
+        addRecords(5);
+        DataGrid grid;
+        listByNumber(grid);
+        grid.resize(500, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setCurrentRow(3);
+        QStringList shown;
+        QPoint shownAt;
+        QTimer::singleShot(0, this, [&] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (const QAction *action : menu->actions())
+                    shown << action->text();
+                shownAt = menu->pos();
+                menu->close();
+            }
+        });
+        QTest::keyClick(grid.view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(shown, QStringList({"", "查找..."}));
+        // The menu's corner stands on the current row.
+        QCOMPARE(grid.view()->indexAt(grid.view()->viewport()->mapFromGlobal(shownAt)).row(), 3);
     }
 
     void findSearchesBeyondFetchedRows_data()

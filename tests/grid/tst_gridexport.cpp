@@ -63,7 +63,7 @@ struct Fixture {
 class TestGridExport : public QObject {
     Q_OBJECT
 private slots:
-    void extensionAddedUnlessLastThreeCharactersAreIt_data()
+    void extensionAddedUnlessTheNameAlreadyEndsInIt_data()
     {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<int>("typeIndex");
@@ -73,9 +73,11 @@ private slots:
         QTest::newRow("HTLM, .html ends in tml") << "page.html" << 2 << "page.html.htm";
         QTest::newRow("XLS, other extension") << "b.txt" << 4 << "b.txt.xls";
         QTest::newRow("文本, lower case kept") << "notes.txt" << 0 << "notes.txt";
-        QTest::newRow("RTF, name ending in rtf without a dot") << "abcrtf" << 3 << "abcrtf";
+        QTest::newRow("CSV, name ending in csv after a dash") << "历史记录-csv" << 1 << "历史记录-csv.csv";
+        QTest::newRow("RTF, name ending in rtf without a dot") << "abcrtf" << 3 << "abcrtf.rtf";
+        QTest::newRow("XLS, dot and type inside the name") << "a.xls-copy" << 4 << "a.xls-copy.xls";
     }
-    void extensionAddedUnlessLastThreeCharactersAreIt()
+    void extensionAddedUnlessTheNameAlreadyEndsInIt()
     {
         QFETCH(QString, chosen);
         QFETCH(int, typeIndex);
@@ -89,6 +91,16 @@ private slots:
         const Prompt::Shown shown = Prompt::Script::shown().constLast();
         QCOMPARE(shown.caption, QStringLiteral("提示"));
         QCOMPARE(shown.icon, Prompt::Icon::Information);
+    }
+
+    void aDotInAFolderNameIsNoExtension()
+    {
+        Fixture f;
+        QVERIFY(QDir(f.folder).mkdir(QStringLiteral("备份.csv")));
+        f.grid.setQuery(QStringLiteral("select * from 流水记录"));
+        f.save(QStringLiteral("备份.csv/清单"), 1);
+        QCOMPARE(QDir(f.path(QStringLiteral("备份.csv"))).entryList(QDir::Files), QStringList({"清单.csv"}));
+        QCOMPARE(Prompt::Script::messages(), QStringList({success}));
     }
 
     void dialogOffersFiveTypesXlsFirstAndRemembersTheChoice()

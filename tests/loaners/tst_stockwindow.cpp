@@ -8,9 +8,11 @@
 #include "widgets/prompt.h"
 #include "widgets/refreshingcombobox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <memory>
 
@@ -40,6 +42,7 @@ private slots:
     void duplicateSerialIsRefusedOnSave();
     void leavingTheSerialBoxChecksIt();
     void enterMovesThroughTheEntries();
+    void tabLeavesTheList();
     void dropDownsOfferTheStoredValues();
     void searchInTheChosenColumn_data();
     void searchInTheChosenColumn();
@@ -214,6 +217,18 @@ void TestStockWindow::enterMovesThroughTheEntries()
     QVERIFY(Prompt::Script::shown().isEmpty());
     QTest::keyClick(m_window->focusWidget(), Qt::Key_Return);
     QCOMPARE(Prompt::Script::messages(), QStringList{QStringLiteral("新增备用手机成功！")});
+}
+
+void TestStockWindow::tabLeavesTheList()
+{
+    addThree();
+    openWindow();
+    QTableView *view = grid()->view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Tab);
+    QVERIFY(!view->hasFocus());
+    QVERIFY(!grid()->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(grid()->currentRow(), 0);
 }
 
 void TestStockWindow::dropDownsOfferTheStoredValues()

@@ -7,10 +7,14 @@
 #include "records/store/recordvalues.h"
 #include "records/jiejifrm.h"
 #include "records/store/recordnumber.h"
+#include "shell/mainfrm.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStyle>
@@ -401,6 +405,55 @@ private slots:
         QCOMPARE(RecordValues::distinct(QStringLiteral("颜色")), QStringList({" ", "it's", "白", "红"}));
         QCOMPARE(RecordValues::distinct(QStringLiteral("接机备注")), QStringList());
         QCOMPARE(RecordValues::distinct(QStringLiteral("编号; drop table 流水记录")), QStringList());
+    }
+
+    void closingWithUnsavedRowsAsksFirst_data()
+    {
+        QTest::addColumn<bool>("typedRow");
+        QTest::addColumn<QString>("how");   // "button", "Esc", "Ctrl+W"
+        QTest::addColumn<int>("answer");    // Prompt::Answer
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("nothing typed, 退出") << false << "button" << int(Prompt::Answer::Yes) << true;
+        QTest::newRow("row typed, 退出, no") << true << "button" << int(Prompt::Answer::No) << false;
+        QTest::newRow("row typed, 退出, yes") << true << "button" << int(Prompt::Answer::Yes) << true;
+        QTest::newRow("nothing typed, Esc") << false << "Esc" << int(Prompt::Answer::Yes) << true;
+        QTest::newRow("row typed, Esc, no") << true << "Esc" << int(Prompt::Answer::No) << false;
+        QTest::newRow("row typed, Ctrl+W, yes") << true << "Ctrl+W" << int(Prompt::Answer::Yes) << true;
+    }
+    void closingWithUnsavedRowsAsksFirst()
+    {
+        QFETCH(bool, typedRow);
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        ProgramFixture fixture;
+        Session::set(QStringLiteral("0007"), QString());
+        TMAIN main;
+        main.registerChild(QStringLiteral("N10"), QStringLiteral("接机"), [] { return new Tjieji; });
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        main.clickItem(QStringLiteral("N10"));
+        QPointer<Tjieji> intake = qobject_cast<Tjieji *>(main.mdiArea()->activeSubWindow()->widget());
+        QVERIFY(intake);
+        intake->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setEditText(QStringLiteral("华强店"));
+        if (typedRow)
+            intake->findChild<IntakeGrid *>(QStringLiteral("AdvStringGrid1"))->setCell(2, 1, QStringLiteral("X1"));
+        Prompt::Script::clearShown();
+        if (typedRow)
+            Prompt::Script::answer(Prompt::Answer(answer));
+        if (how == QLatin1String("button"))
+            intake->findChild<QPushButton *>(QStringLiteral("BitBtn4"))->click();
+        else
+            QTest::keySequence(intake->focusWidget(), QKeySequence(how));
+        if (typedRow) {
+            QCOMPARE(Prompt::Script::messages(),
+                     QStringList({"表格中的接机记录还没有保存，关闭窗口将丢失这些内容。确实要关闭吗？"}));
+            QCOMPARE(Prompt::Script::shown().constLast().buttons, Prompt::Buttons::YesNo);
+        } else {
+            QVERIFY(Prompt::Script::shown().isEmpty());
+        }
+        QTRY_COMPARE(intake.isNull(), closes);
+        QCOMPARE(main.mdiArea()->subWindowList().isEmpty(), closes);
     }
 };
 

@@ -49,7 +49,7 @@ private slots:
     void dialogLeftWithoutConfirming();
     void dialogRefusesEmptyPrice();
     void dialogPriceTakesDigitsPointAndMinusOnly();
-    void dialogEnterMovesToNextField();
+    void dialogEnterMovesToNextFieldAndSavesFromThePrice();
     void saveOfThreeTickedPhones();
     void savedBatchIsExported();
     void failureInSecondRowRollsBackAll();
@@ -327,19 +327,20 @@ void TestPickUp::dialogPriceTakesDigitsPointAndMinusOnly()
     QCOMPARE(price->text(), QStringLiteral("1.2-"));
 }
 
-void TestPickUp::dialogEnterMovesToNextField()
+void TestPickUp::dialogEnterMovesToNextFieldAndSavesFromThePrice()
 {
     Tjiancebaojia dialog;
     dialog.setQuote({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("3")});
     dialog.show();
     QCOMPARE(dialog.focusWidget()->objectName(), QStringLiteral("Edit1"));
     QVERIFY(!dialog.confirmed());
-    for (const char *next : {"Edit2", "Edit3", "BitBtn1"}) {
+    for (const char *next : {"Edit2", "Edit3"}) {
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
         QCOMPARE(dialog.focusWidget()->objectName(), QString::fromLatin1(next));
         QVERIFY(dialog.isVisible());
     }
-    QTest::mouseClick(namedChild<QPushButton>(&dialog, "BitBtn1"), Qt::LeftButton);
+    // Enter in the price confirms.
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
     QVERIFY(dialog.confirmed());
     QVERIFY(!dialog.isVisible());
     dialog.show();

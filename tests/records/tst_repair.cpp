@@ -14,6 +14,7 @@
 #include "records/weixiufrm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -62,9 +63,12 @@ private slots:
     void priceWithoutSelectedRow();
     void handlingWithoutSelectedRow();
     void contextMenuOfTheList();
+    void contextMenuFromTheKeyboard_data();
+    void contextMenuFromTheKeyboard();
     void handlingDialogShowsTheSelectedRecord();
     void exchangeChoiceCopiesAndEmptiesTheNewUnit();
     void dialogEnterMovesThroughTheEntries();
+    void dialogTabSkipsTheReadOnlyFields();
     void dialogEnterElsewhereSavesNothing_data();
     void dialogEnterElsewhereSavesNothing();
     void dialogNewPriceTakesDigitsPointAndMinusOnly();
@@ -265,6 +269,29 @@ void TestRepair::contextMenuOfTheList()
     popup->hide();
 }
 
+void TestRepair::contextMenuFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+}
+
+void TestRepair::contextMenuFromTheKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    insertPhones();
+    openWindow();
+    auto *popup = namedChild<QMenu>(m_window.get(), "PopupMenu1");
+    list()->selectRow(2);
+    QTest::keyClick(list(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(popup->isVisible());
+    // It opens on the selected row.
+    QCOMPARE(list()->indexAt(list()->viewport()->mapFromGlobal(popup->pos())).row(), 2);
+    popup->hide();
+}
+
 void TestRepair::handlingDialogShowsTheSelectedRecord()
 {
     insertPhones();
@@ -382,6 +409,32 @@ void TestRepair::dialogEnterMovesThroughTheEntries()
     }
     QVERIFY(dialog->isVisible());
     QVERIFY(Prompt::Script::shown().isEmpty());
+}
+
+void TestRepair::dialogTabSkipsTheReadOnlyFields()
+{
+    insertPhones();
+    auto dialog = openDialog(QStringLiteral("0000000001"));
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    choice(dialog.get(), QStringLiteral("已经换机"))->click();
+    QStringList walked;
+    for (int step = 0; step < 16; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        while (now && now->objectName().isEmpty() && now->parentWidget() != dialog.get())
+            now = now->parentWidget();
+        walked << (now ? now->objectName() : QString());
+    }
+    for (QLineEdit *field : dialog->findChildren<QLineEdit *>()) {
+        if (field->isReadOnly())
+            QVERIFY2(!walked.contains(field->objectName()), qPrintable(field->objectName()));
+    }
+    for (const char *entry : {"Edit16", "ComboBox1", "Edit17", "Edit18", "BitBtn1", "BitBtn4"})
+        QVERIFY2(walked.contains(QString::fromLatin1(entry)), qPrintable(walked.join(QLatin1Char(' '))));
+    // A click still reaches a read-only field, to copy its text.
+    QLineEdit *serial = namedChild<QLineEdit>(dialog.get(), "Edit2");
+    QTest::mouseClick(serial, Qt::LeftButton);
+    QVERIFY(serial->hasFocus());
 }
 
 void TestRepair::dialogEnterElsewhereSavesNothing_data()

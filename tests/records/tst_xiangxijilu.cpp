@@ -247,6 +247,18 @@ private slots:
         QCOMPARE(storedField(QStringLiteral("0000000003"), QStringLiteral("维修备注")).toString(), QString());
     }
 
+    void enterOnARowEditsItsRemarkAsADoubleClickDoes()
+    {
+        selectRecord(QStringLiteral("0000000004"));
+        Prompt::Script::answerInput(QStringLiteral("等配件"));
+        QTest::keyClick(m_grid->view(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(Prompt::Script::shown().size(), 1);
+        QCOMPARE(Prompt::Script::shown().first().caption, QStringLiteral("请输入"));
+        QCOMPARE(storedField(QStringLiteral("0000000004"), QStringLiteral("维修备注")).toString(),
+                 QStringLiteral("等配件"));
+    }
+
     void remarkOnAnEmptyListChangesNothing()
     {
         showNothing();

@@ -4,11 +4,69 @@
 #include "widgets/prompt.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+
+namespace {
+
+// A main window on a shop that needs no question at start, with its menu items `items`
+// opening plain child windows captioned after them, each with a text box.
+struct Desk {
+    ProgramFixture fixture;
+    std::unique_ptr<TMAIN> window;
+
+    Desk()
+    {
+        SettingsFile::setText(QStringLiteral("店铺名称"), QStringLiteral("测试店"));
+        SettingsFile::setText(QStringLiteral("提醒"), QStringLiteral("0"));
+        window = std::make_unique<TMAIN>();
+        window->resize(1000, 700);
+        for (const char *item : {"N10", "N29", "N30", "N31"}) {
+            window->registerChild(item, item, [] {
+                auto *child = new QWidget;
+                child->setFocusProxy(new QLineEdit(child));
+                child->resize(300, 200);
+                return child;
+            });
+        }
+        window->show();
+    }
+    QMdiArea *area() const { return window->mdiArea(); }
+    QStringList captions() const
+    {
+        QStringList open;
+        for (const QMdiSubWindow *child : area()->subWindowList())
+            open << child->windowTitle();
+        return open;
+    }
+    QString active() const { return area()->activeSubWindow() ? area()->activeSubWindow()->windowTitle() : QString(); }
+    QMenu *windowMenu() const { return window->findChild<QMenu *>(QStringLiteral("N34")); }
+    // The open windows as the 窗口 menu lists them when it opens.
+    QList<QAction *> listedWindows() const
+    {
+        emit windowMenu()->aboutToShow();
+        QList<QAction *> listed;
+        for (QAction *action : windowMenu()->actions()) {
+            if (action->objectName().startsWith(QLatin1String("WindowItem")))
+                listed << action;
+        }
+        return listed;
+    }
+};
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
@@ -85,6 +143,132 @@ private slots:
         window.clickItem(QStringLiteral("N10"));
         QCOMPARE(created, 2);
         QCOMPARE(area->subWindowList().size(), 2);
+    }
+
+    void toolbarCommandsHaveShortcutsShownInTheirMenus_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("接机") << "RzToolButton9" << "N10" << "Ctrl+1";
+        QTest::newRow("维修领机") << "RzToolButton11" << "N29" << "Ctrl+2";
+        QTest::newRow("维修报价") << "RzToolButton10" << "N30" << "Ctrl+3";
+        QTest::newRow("返回") << "RzToolButton4" << "N31" << "Ctrl+4";
+        QTest::newRow("报表查询") << "RzToolButton12" << "N5" << "Ctrl+5";
+        QTest::newRow("系统帮助") << "RzToolButton14" << "N27" << "F1";
+        QTest::newRow("暂时离开") << "RzToolButton5" << "N33" << "Ctrl+L";
+        QTest::newRow("退出") << "RzToolButton6" << "N8" << "Ctrl+Q";
+    }
+    void toolbarCommandsHaveShortcutsShownInTheirMenus()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, item);
+        QFETCH(QString, keys);
+        Desk desk;
+        QVERIFY(QTest::qWaitForWindowActive(desk.window.get()));
+        QStringList ran;
+        desk.window->setCommand(item, [&ran, item] { ran << item; });
+        QAction *action = desk.window->findChild<QAction *>(item);
+        QCOMPARE(action->shortcut(), QKeySequence(keys));
+        QTest::keySequence(desk.window.get(), QKeySequence(keys));
+        QCOMPARE(ran, QStringList({item}));
+        desk.window->findChild<QToolButton *>(button)->click();
+        QCOMPARE(ran, QStringList({item, item}));
+        QVERIFY(desk.window->findChild<QToolButton *>(button)->toolTip().contains(QKeySequence(keys).toString(QKeySequence::NativeText)));
+    }
+
+    void everyMenuAndItemHasItsOwnMnemonic()
+    {
+        Desk desk;
+        QList<QAction *> menus = desk.window->menuBar()->actions();
+        const auto mnemonics = [](const QList<QAction *> &actions) {
+            QStringList letters;
+            for (const QAction *action : actions) {
+                if (action->isSeparator())
+                    continue;
+                const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+                letters << (mnemonic.isEmpty() ? QStringLiteral("none: ") + action->text() : mnemonic.toString());
+            }
+            return letters;
+        };
+        const QStringList titles = mnemonics(menus);
+        QCOMPARE(QSet<QString>(titles.cbegin(), titles.cend()).size(), titles.size());
+        QCOMPARE(titles.filter(QStringLiteral("none")), QStringList());
+        for (QAction *menu : menus) {
+            const QStringList items = mnemonics(menu->menu()->actions());
+            QVERIFY2(QSet<QString>(items.cbegin(), items.cend()).size() == items.size(), qPrintable(items.join(' ')));
+            QCOMPARE(items.filter(QStringLiteral("none")), QStringList());
+        }
+    }
+
+    void escapeAndCtrlWCloseTheActiveChildWindow_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("Ctrl+W") << "Ctrl+W";
+        QTest::newRow("Ctrl+F4") << "Ctrl+F4";
+    }
+    void escapeAndCtrlWCloseTheActiveChildWindow()
+    {
+        QFETCH(QString, keys);
+        Desk desk;
+        QVERIFY(QTest::qWaitForWindowActive(desk.window.get()));
+        QAction *close = desk.window->findChild<QAction *>(QStringLiteral("N35"));
+        QVERIFY(!close->isEnabled());
+        desk.window->clickItem(QStringLiteral("N10"));
+        desk.window->clickItem(QStringLiteral("N29"));
+        QVERIFY(close->isEnabled());
+        QTRY_VERIFY(QApplication::focusWidget());
+        QCOMPARE(desk.active(), QStringLiteral("N29"));
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence(keys));
+        QTRY_COMPARE(desk.captions(), QStringList({"N10"}));
+        QCOMPARE(desk.active(), QStringLiteral("N10"));
+        QTest::keySequence(desk.window.get(), QKeySequence(keys));
+        QTRY_VERIFY(desk.captions().isEmpty());
+        QVERIFY(!close->isEnabled());
+        QVERIFY(desk.window->isVisible());
+    }
+
+    void windowMenuListsTheOpenWindowsAndActivatesOne()
+    {
+        Desk desk;
+        QVERIFY(desk.listedWindows().isEmpty());
+        desk.window->clickItem(QStringLiteral("N10"));
+        desk.window->clickItem(QStringLiteral("N29"));
+        desk.window->clickItem(QStringLiteral("N30"));
+        QList<QAction *> listed = desk.listedWindows();
+        QStringList texts;
+        for (const QAction *item : listed)
+            texts << item->text() + (item->isChecked() ? QStringLiteral(" *") : QString());
+        QCOMPARE(texts, QStringList({"&1 N10", "&2 N29", "&3 N30 *"}));
+        listed.at(0)->trigger();
+        QCOMPARE(desk.active(), QStringLiteral("N10"));
+
+        desk.area()->activeSubWindow()->close();
+        QTRY_COMPARE(desk.captions().size(), 2);
+        listed = desk.listedWindows();
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(listed.at(1)->text(), QStringLiteral("&2 N30"));
+        QCOMPARE(listed.at(1)->objectName(), QStringLiteral("WindowItem2"));
+    }
+
+    void newChildWindowsCascade()
+    {
+        Desk desk;
+        QVERIFY(QTest::qWaitForWindowExposed(desk.window.get()));
+        for (const char *item : {"N10", "N29", "N30"})
+            desk.window->clickItem(item);
+        const QList<QMdiSubWindow *> open = desk.area()->subWindowList();
+        QCOMPARE(open.at(0)->pos(), QPoint(0, 0));
+        const QPoint step = open.at(1)->pos();
+        QVERIFY(step.x() > 0 && step.x() == step.y());
+        QCOMPARE(open.at(2)->pos(), 2 * step);
+
+        // A closed window's place is taken again.
+        open.at(1)->close();
+        QTRY_COMPARE(desk.captions().size(), 2);
+        desk.window->clickItem(QStringLiteral("N31"));
+        QCOMPARE(desk.area()->activeSubWindow()->pos(), step);
     }
 
     void exitQuestion()
