@@ -1,6 +1,7 @@
 #include "childwindows.h"
 
 #include "admin/backupcommands.h"
+#include "core/childwindowtable.h"
 #include "admin/caozuorenyuanfrm.h"
 #include "admin/dayinshezhifrm.h"
 #include "admin/guanyufrm.h"
@@ -19,34 +20,70 @@
 #include "records/weixiufrm.h"
 #include "records/xiangxijilufrm.h"
 
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace ChildWindows {
 namespace {
 
+QString item(const char *name) { return QString::fromLatin1(name); }
+
 // The history window, opened or brought to the front through its menu item (so only for an
 // operator allowed to use it), listing the phones of `filter`.
 void showHistory(TMAIN &mainWindow, const HistoryStore::Filter &filter)
 {
-    mainWindow.clickItem(QStringLiteral("N5"));
+    mainWindow.clickItem(item(MenuItems::History));
     for (QMdiSubWindow *window : mainWindow.mdiArea()->subWindowList()) {
         if (auto *history = qobject_cast<Txiangxijilu *>(window->widget()))
             history->showFiltered(filter);
     }
 }
 
+// How each window of the child-window table is made.
+QHash<QString, TMAIN::ChildFactory> factories(TMAIN &mainWindow)
+{
+    return {
+        {item(MenuItems::Operators), [] { return new Tcaozuorenyuan; }},
+        {item(MenuItems::Password), [] { return new Txiugaimima; }},
+        {item(MenuItems::ShopSettings),
+         [&mainWindow] {
+             auto *window = new Tdayinshezhi;
+             QObject::connect(window, &Tdayinshezhi::backgroundChosen, &mainWindow, &TMAIN::loadBackground);
+             return window;
+         }},
+        {item(MenuItems::Intake), [] { return new Tjieji; }},
+        {item(MenuItems::PickUp), [] { return new Tbaojia; }},
+        {item(MenuItems::Repair), [] { return new Tweixiu; }},
+        {item(MenuItems::Return), [] { return new Tfanhui; }},
+        {item(MenuItems::History), [] { return new Txiangxijilu; }},
+        {item(MenuItems::Reminders), [] { return new Ttixing; }},
+        {item(MenuItems::Dashboard),
+         [&mainWindow] {
+             auto *window = new Tgaikuang;
+             QObject::connect(window, &Tgaikuang::historyRequested, &mainWindow,
+                              [&mainWindow](const HistoryStore::Filter &filter) { showHistory(mainWindow, filter); });
+             QObject::connect(window, &Tgaikuang::remindersRequested, &mainWindow,
+                              [&mainWindow] { mainWindow.clickItem(item(MenuItems::Reminders)); });
+             return window;
+         }},
+        {item(MenuItems::LoanerStock), [] { return new Tbeiyongshouji; }},
+        {item(MenuItems::Lending), [] { return new Tlingyong; }},
+        {item(MenuItems::Loans), [] { return new Tshoujifanhuan; }},
+    };
+}
+
 } // namespace
 
 void registerAll(TMAIN &mainWindow)
 {
-    mainWindow.registerChild(QStringLiteral("N2"), QStringLiteral("操作人员设置"), [] { return new Tcaozuorenyuan; });
-    mainWindow.registerChild(QStringLiteral("N11"), QStringLiteral("修改密码"), [] { return new Txiugaimima; });
-    mainWindow.registerChild(QStringLiteral("N7"), QStringLiteral("店铺名称及小票打印设置"), [&mainWindow] {
-        auto *window = new Tdayinshezhi;
-        QObject::connect(window, &Tdayinshezhi::backgroundChosen, &mainWindow, &TMAIN::loadBackground);
-        return window;
-    });
+    const QHash<QString, TMAIN::ChildFactory> makers = factories(mainWindow);
+    for (const ChildWindowEntry &window : ChildWindowTable::all()) {
+        const TMAIN::ChildFactory make = makers.value(item(window.item));
+        if (!make)
+            qFatal("no window is made for menu item %s", window.item);
+        mainWindow.registerChild(item(window.item), QString::fromUtf8(window.caption), make);
+    }
     mainWindow.setCommand(QStringLiteral("N33"), [&mainWindow] {
         Tguaqi lock(&mainWindow);
         lock.exec();
@@ -55,23 +92,6 @@ void registerAll(TMAIN &mainWindow)
     mainWindow.setCommand(QStringLiteral("N28"), [about] { about->exec(); });
     Help::attach(mainWindow);
     BackupCommands::install(mainWindow);
-    mainWindow.registerChild(QStringLiteral("N10"), QStringLiteral("接机"), [] { return new Tjieji; });
-    mainWindow.registerChild(QStringLiteral("N29"), QStringLiteral("维修领机"), [] { return new Tbaojia; });
-    mainWindow.registerChild(QStringLiteral("N30"), QStringLiteral("手机维修报价"), [] { return new Tweixiu; });
-    mainWindow.registerChild(QStringLiteral("N31"), QStringLiteral("手机返回交付给顾客"), [] { return new Tfanhui; });
-    mainWindow.registerChild(QStringLiteral("N5"), QStringLiteral("手机售后服务历史记录查询"), [] { return new Txiangxijilu; });
-    mainWindow.registerChild(QStringLiteral("N6"), QStringLiteral("提醒"), [] { return new Ttixing; });
-    mainWindow.registerChild(QStringLiteral("N32"), QStringLiteral("服务台概况"), [&mainWindow] {
-        auto *window = new Tgaikuang;
-        QObject::connect(window, &Tgaikuang::historyRequested, &mainWindow,
-                         [&mainWindow](const HistoryStore::Filter &filter) { showHistory(mainWindow, filter); });
-        QObject::connect(window, &Tgaikuang::remindersRequested, &mainWindow,
-                         [&mainWindow] { mainWindow.clickItem(QStringLiteral("N6")); });
-        return window;
-    });
-    mainWindow.registerChild(QStringLiteral("N14"), QStringLiteral("备用手机档案管理"), [] { return new Tbeiyongshouji; });
-    mainWindow.registerChild(QStringLiteral("N15"), QStringLiteral("备用手机领用"), [] { return new Tlingyong; });
-    mainWindow.registerChild(QStringLiteral("N16"), QStringLiteral("备用手机使用情况/返还"), [] { return new Tshoujifanhuan; });
 }
 
 } // namespace ChildWindows

@@ -1,6 +1,7 @@
 #include "help.h"
 
 #include "shell/mainfrm.h"
+#include "core/childwindowtable.h"
 #include "base/programfolder.h"
 #include "widgets/prompt.h"
 
@@ -17,24 +18,16 @@ namespace {
 
 const QString ContentsPage = QStringLiteral("index.html");
 
+// The page of each window class: the menu's windows from their table, and the windows
+// they open that have a page of their own.
 const QHash<QString, QString> &windowPages()
 {
-    static const QHash<QString, QString> map = {
-        {QStringLiteral("Tjieji"), QStringLiteral("jieji.html")},
-        {QStringLiteral("Tdaoru"), QStringLiteral("daoru.html")},
-        {QStringLiteral("Tbaojia"), QStringLiteral("baojia.html")},
-        {QStringLiteral("Tweixiu"), QStringLiteral("weixiu.html")},
-        {QStringLiteral("Tfanhui"), QStringLiteral("fanhui.html")},
-        {QStringLiteral("Ttixing"), QStringLiteral("tixing.html")},
-        {QStringLiteral("Txiangxijilu"), QStringLiteral("xiangxijilu.html")},
-        {QStringLiteral("Tgaikuang"), QStringLiteral("gaikuang.html")},
-        {QStringLiteral("Tbeiyongshouji"), QStringLiteral("beiyongshouji.html")},
-        {QStringLiteral("Tlingyong"), QStringLiteral("lingyong.html")},
-        {QStringLiteral("Tshoujifanhuan"), QStringLiteral("shoujifanhuan.html")},
-        {QStringLiteral("Tcaozuorenyuan"), QStringLiteral("caozuorenyuan.html")},
-        {QStringLiteral("Txiugaimima"), QStringLiteral("xiugaimima.html")},
-        {QStringLiteral("Tdayinshezhi"), QStringLiteral("dayinshezhi.html")},
-    };
+    static const QHash<QString, QString> map = [] {
+        QHash<QString, QString> pages{{QStringLiteral("Tdaoru"), QStringLiteral("daoru.html")}};
+        for (const ChildWindowEntry &window : ChildWindowTable::all())
+            pages.insert(QString::fromLatin1(window.windowClass), QString::fromLatin1(window.helpPage));
+        return pages;
+    }();
     return map;
 }
 

@@ -1,26 +1,46 @@
 #include "permissions.h"
 
-namespace Permissions {
+#include "childwindowtable.h"
 
-const QList<Permission> &all()
+namespace Permissions {
+namespace {
+
+// The permissions in the order the editor offers them, with the items of the commands they
+// enable; the windows' items come from the child-window table.
+QList<Permission> commandItems()
 {
-    static const QList<Permission> table = {
-        {QStringLiteral("操作人员设置"), {QStringLiteral("N2")}},
-        {QStringLiteral("店铺名称设置"), {QStringLiteral("N7")}},
+    return {
+        {QStringLiteral("操作人员设置"), {}},
+        {QStringLiteral("店铺名称设置"), {}},
         {QStringLiteral("数据库备份"), {QStringLiteral("N3")}},
         {QStringLiteral("数据库恢复"), {QStringLiteral("N12")}},
         {QStringLiteral("数据初始化"), {QStringLiteral("N4")}},
-        {QStringLiteral("售后接机"), {QStringLiteral("N10")}},
-        {QStringLiteral("维修领机"), {QStringLiteral("N29")}},
-        {QStringLiteral("手机维修报价"), {QStringLiteral("N30")}},
-        {QStringLiteral("手机返回"), {QStringLiteral("N31")}},
-        {QStringLiteral("报表查询"), {QStringLiteral("N5"), QStringLiteral("N32")}},
-        {QStringLiteral("备用手机档案管理"), {QStringLiteral("N14")}},
-        {QStringLiteral("备用手机领用"), {QStringLiteral("N15")}},
-        // Full-width parentheses, as stored; the menu item's caption has a slash instead.
-        {QStringLiteral("备用手机使用情况（返还）"), {QStringLiteral("N16")}},
-        {QStringLiteral("提醒"), {QStringLiteral("N6")}},
+        {QStringLiteral("售后接机"), {}},
+        {QStringLiteral("维修领机"), {}},
+        {QStringLiteral("手机维修报价"), {}},
+        {QStringLiteral("手机返回"), {}},
+        {QStringLiteral("报表查询"), {}},
+        {QStringLiteral("备用手机档案管理"), {}},
+        {QStringLiteral("备用手机领用"), {}},
+        {QStringLiteral("备用手机使用情况（返还）"), {}},
+        {QStringLiteral("提醒"), {}},
     };
+}
+
+} // namespace
+
+const QList<Permission> &all()
+{
+    static const QList<Permission> table = [] {
+        QList<Permission> permissions = commandItems();
+        for (Permission &permission : permissions) {
+            for (const ChildWindowEntry &window : ChildWindowTable::all()) {
+                if (window.permission && permission.name == QString::fromUtf8(window.permission))
+                    permission.items << QString::fromLatin1(window.item);
+            }
+        }
+        return permissions;
+    }();
     return table;
 }
 

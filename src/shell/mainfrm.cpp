@@ -1,5 +1,6 @@
 #include "mainfrm.h"
 
+#include "core/childwindowtable.h"
 #include "core/permissions.h"
 #include "base/programtitle.h"
 #include "base/settingsfile.h"
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -167,7 +169,10 @@ void TMAIN::listChildWindows()
         item->setObjectName(QStringLiteral("WindowItem%1").arg(i + 1));
         item->setCheckable(true);
         item->setChecked(window == m_mdiArea->activeSubWindow());
-        connect(item, &QAction::triggered, this, [this, caption] { activateChildByCaption(caption); });
+        connect(item, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(window)] {
+            if (window)
+                bringToFront(window);
+        });
         menu->addAction(item);
         m_windowItems << item;
     }
@@ -292,7 +297,7 @@ bool TMAIN::eventFilter(QObject *watched, QEvent *event)
 
 void TMAIN::registerChild(const QString &itemName, const QString &caption, ChildFactory factory)
 {
-    setCommand(itemName, [this, caption, factory] { openChild(caption, factory); });
+    setCommand(itemName, [this, itemName, caption, factory] { openChild(itemName, caption, factory); });
 }
 
 void TMAIN::setCommand(const QString &name, std::function<void()> command)
@@ -302,26 +307,36 @@ void TMAIN::setCommand(const QString &name, std::function<void()> command)
 
 void TMAIN::setExitHook(std::function<void()> hook) { m_exitHook = std::move(hook); }
 
-bool TMAIN::activateChildByCaption(const QString &caption)
+namespace {
+// The menu item that opened a child window, kept on its sub-window.
+const char *const OpenedBy = "brenvikMenuItem";
+} // namespace
+
+void TMAIN::bringToFront(QMdiSubWindow *window)
+{
+    window->showNormal();
+    window->setEnabled(true);
+    window->show();
+    m_mdiArea->setActiveSubWindow(window);
+    // Back in the control the clerk left, or in the window when none had the focus.
+    QWidget *left = window->widget()->focusWidget();
+    (left ? left : window->widget())->setFocus();
+}
+
+bool TMAIN::activateChild(const QString &itemName)
 {
     for (QMdiSubWindow *window : m_mdiArea->subWindowList()) {
-        if (window->windowTitle() != caption)
-            continue;
-        window->showNormal();
-        window->setEnabled(true);
-        window->show();
-        m_mdiArea->setActiveSubWindow(window);
-        // Back in the control the clerk left, or in the window when none had the focus.
-        QWidget *left = window->widget()->focusWidget();
-        (left ? left : window->widget())->setFocus();
-        return true;
+        if (window->property(OpenedBy).toString() == itemName) {
+            bringToFront(window);
+            return true;
+        }
     }
     return false;
 }
 
-QWidget *TMAIN::openChild(const QString &caption, const ChildFactory &factory)
+QWidget *TMAIN::openChild(const QString &itemName, const QString &caption, const ChildFactory &factory)
 {
-    if (activateChildByCaption(caption))
+    if (activateChild(itemName))
         return nullptr;
     QWidget *child = factory();
     child->setWindowTitle(caption);
@@ -330,6 +345,7 @@ QWidget *TMAIN::openChild(const QString &caption, const ChildFactory &factory)
     const Qt::WindowFlags hints = child->windowFlags() & ~Qt::WindowType_Mask;
     QMdiSubWindow *window = m_mdiArea->addSubWindow(child, Qt::SubWindow | hints);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setProperty(OpenedBy, itemName);
     // 关闭窗口 (N35) owns the close keys; the sub-window's own Ctrl+W would make them ambiguous.
     if (QMenu *systemMenu = window->systemMenu()) {
         for (QAction *command : systemMenu->actions())
@@ -397,14 +413,14 @@ void TMAIN::showEvent(QShowEvent *event)
     QTimer::singleShot(100, this, &TMAIN::askForShopName);
 }
 
-void TMAIN::remindAtStart() { clickItem(QStringLiteral("N6")); }
+void TMAIN::remindAtStart() { clickItem(QLatin1String(MenuItems::Reminders)); }
 
 void TMAIN::askForShopName()
 {
     if (m_shopTitle->text() != ShopNameNeverSet)
         return;
     Prompt::message(this, QStringLiteral("请修改您的手机厂名称！"), QStringLiteral("提示"), Prompt::Icon::Error);
-    clickItem(QStringLiteral("N7"));
+    clickItem(QLatin1String(MenuItems::ShopSettings));
 }
 
 void TMAIN::closeEvent(QCloseEvent *event)

@@ -29,9 +29,12 @@ public:
     // Runs after the operator confirmed the exit, before the program ends.
     void setExitHook(std::function<void()> hook);
 
-    bool activateChildByCaption(const QString &caption);
-    // Brings the window of `caption` to the front or opens a new one from `factory`.
-    QWidget *openChild(const QString &caption, const ChildFactory &factory);
+    // Brings the child window that menu item `itemName` opened to the front; false when
+    // there is none.
+    bool activateChild(const QString &itemName);
+    // Brings the window of menu item `itemName` to the front, or opens a new one of
+    // `caption` from `factory`.
+    QWidget *openChild(const QString &itemName, const QString &caption, const ChildFactory &factory);
     QMdiArea *mdiArea() const { return m_mdiArea; }
 
     // What a successful login decides: the status pane and the menu items of Permissions::all().
@@ -50,6 +53,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void bringToFront(QMdiSubWindow *window);
     void createMenus();
     void createWindowMenu();
     void listChildWindows();

@@ -1,8 +1,9 @@
-// Every child window of the menu opens within the main window's work area of a 1366x768
-// screen with a taskbar, with every button in sight, and the work area scrolls to a window
-// moved or grown beyond it.
+// Every child window of the menu, as its table describes it, opens within the main window's
+// work area of a 1366x768 screen with a taskbar, with every button in sight, and the work
+// area scrolls to a window moved or grown beyond it.
 
 #include "shell/mainfrm.h"
+#include "core/childwindowtable.h"
 #include "core/permissions.h"
 #include "base/settingsfile.h"
 #include "childwindows.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-// The menu items that open child windows.
-const QStringList ChildItems = {"N2", "N11", "N7", "N10", "N29", "N30", "N31", "N5", "N6", "N14", "N15", "N16", "N32"};
 
 // 1366x768 less a taskbar and the main window's title bar.
 const QSize SmallScreen(1366, 700);
@@ -31,8 +30,8 @@ private slots:
     void windowsFitTheWorkArea_data()
     {
         QTest::addColumn<QString>("item");
-        for (const QString &item : ChildItems)
-            QTest::newRow(qPrintable(item)) << item;
+        for (const ChildWindowEntry &window : ChildWindowTable::all())
+            QTest::newRow(window.item) << QString::fromLatin1(window.item);
     }
     void windowsFitTheWorkArea()
     {
@@ -50,8 +49,11 @@ private slots:
         QVERIFY(area->height() <= 640);
         window.clickItem(item);
         QMdiSubWindow *child = window.mdiArea()->activeSubWindow();
-        if (!child)
-            QSKIP("no window behind this item yet");
+        // The table's caption and class are the window's.
+        QVERIFY(child);
+        const ChildWindowEntry *entry = ChildWindowTable::forItem(item);
+        QCOMPARE(child->windowTitle(), QString::fromUtf8(entry->caption));
+        QCOMPARE(QLatin1String(child->widget()->metaObject()->className()), QLatin1String(entry->windowClass));
         QVERIFY2(area->rect().contains(child->geometry()),
                  qPrintable(QStringLiteral("%1 at %2x%3 in %4x%5").arg(child->windowTitle())
                                 .arg(child->width()).arg(child->height()).arg(area->width()).arg(area->height())));
@@ -73,7 +75,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *tall = new QWidget;
         tall->setMinimumSize(400, 1200);
-        window.openChild(QStringLiteral("高窗口"), [tall] { return tall; });
+        window.openChild(QStringLiteral("tall"), QStringLiteral("高窗口"), [tall] { return tall; });
         QTRY_VERIFY(window.mdiArea()->verticalScrollBar()->isVisible());
         QVERIFY(window.mdiArea()->verticalScrollBar()->maximum() > 0);
     }

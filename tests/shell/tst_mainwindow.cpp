@@ -135,8 +135,10 @@ private slots:
         QCOMPARE(area->activeSubWindow(), intake);
         QTRY_VERIFY(intake->widget()->hasFocus());
 
-        QVERIFY(window.activateChildByCaption(QStringLiteral("接机")));
-        QVERIFY(!window.activateChildByCaption(QStringLiteral("接")));  // exact caption only
+        // A window is found by the item that opened it, whatever its caption says now.
+        intake->setWindowTitle(QStringLiteral("接机 - 华强店"));
+        QVERIFY(window.activateChild(QStringLiteral("N10")));
+        QVERIFY(!window.activateChild(QStringLiteral("N1")));
 
         intake->close();
         QTRY_COMPARE(area->subWindowList().size(), 1);
