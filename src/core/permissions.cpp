@@ -7,7 +7,7 @@ const QList<Permission> &all()
     static const QList<Permission> table = {
         {QStringLiteral("操作人员设置"), {QStringLiteral("N2")}},
         {QStringLiteral("店铺名称设置"), {QStringLiteral("N7")}},
-        {QStringLiteral("数据库备份"), {QStringLiteral("N3")}},
+        {QStringLiteral("数据库备份"), {QStringLiteral("N3"), QStringLiteral("N33")}},
         {QStringLiteral("数据库恢复"), {QStringLiteral("N12")}},
         {QStringLiteral("数据初始化"), {QStringLiteral("N4")}},
         {QStringLiteral("售后接机"), {QStringLiteral("N10")}},
