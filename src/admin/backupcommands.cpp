@@ -1,6 +1,8 @@
 #include "backupcommands.h"
 
 #include "admin/store/backupstore.h"
+#include "admin/store/migration.h"
+#include "core/dm1frm.h"
 #include "widgets/generalerror.h"
 #include "shell/mainfrm.h"
 #include "widgets/prompt.h"
@@ -41,6 +43,7 @@ BackupCommands *BackupCommands::install(TMAIN &mainWindow)
     mainWindow.setCommand(QStringLiteral("N3"), [commands] { commands->backup(); });
     mainWindow.setCommand(QStringLiteral("N12"), [commands] { commands->restore(); });
     mainWindow.setCommand(QStringLiteral("N4"), [commands] { commands->initialise(); });
+    mainWindow.setCommand(QStringLiteral("N40"), [commands] { commands->migrate(); });
     mainWindow.setExitHook([commands] { commands->backUpAtExit(); });
     return commands;
 }
@@ -133,6 +136,41 @@ void BackupCommands::initialise()
         return;
     }
     Prompt::message(&m_mainWindow, QStringLiteral("初始化成功！"), QStringLiteral("提示"), Prompt::Icon::Information);
+}
+
+void BackupCommands::migrate()
+{
+    const std::optional<QString> typed =
+        Prompt::input(&m_mainWindow, QStringLiteral("数据迁移"),
+                      QStringLiteral("把当前数据库的全部数据复制到（数据库文件的路径，"
+                                     "或服务器地址 postgresql://用户@主机:端口/数据库名）："));
+    if (!typed || typed->trimmed().isEmpty())
+        return;
+    const std::optional<ConnectionSettings> target = ConnectionSettings::fromText(typed->trimmed());
+    if (!target) {
+        Prompt::message(&m_mainWindow, QStringLiteral("无法识别的数据库地址：%1").arg(typed->trimmed()),
+                        QStringLiteral("错误"), Prompt::Icon::Error);
+        return;
+    }
+    const ConnectionSettings source = DataModule::opened();
+    if (Prompt::message(&m_mainWindow,
+                        QStringLiteral("将把%1 的全部数据复制到%2。\n目标中不能有本系统的数据表；"
+                                       "当前数据库不会改动。继续吗？")
+                            .arg(source.description(), target->description()),
+                        QStringLiteral("数据迁移"), Prompt::Icon::Question, Prompt::Buttons::OkCancel)
+        != Prompt::Answer::Ok)
+        return;
+    QList<Migration::TableRows> tables;
+    try {
+        WaitCursor wait;
+        tables = Migration::copyOpenDatabase(*target);
+    } catch (const Failure &failure) {
+        Prompt::message(&m_mainWindow, QStringLiteral("数据迁移失败！\n") + failure.message(), QStringLiteral("错误"),
+                        Prompt::Icon::Error);
+        return;
+    }
+    Prompt::message(&m_mainWindow, Migration::summary(source, *target, tables), QStringLiteral("提示"),
+                    Prompt::Icon::Information);
 }
 
 void BackupCommands::backUpAtExit()

@@ -1,6 +1,7 @@
 #pragma once
-// The main window's commands 数据备份, 数据恢复 and 数据初始化 and the automatic backup after
-// the exit question: the questions, file dialogs and messages around BackupStore.
+// The main window's commands 数据备份, 数据恢复, 数据初始化 and 数据迁移... and the automatic
+// backup after the exit question: the questions, file dialogs and messages around
+// BackupStore and Migration.
 
 #include <QObject>
 #include <QString>
@@ -11,7 +12,8 @@ class TMAIN;
 class BackupCommands : public QObject {
     Q_OBJECT
 public:
-    // Connects the commands to the menu items N3, N12 and N4 and to the exit of `mainWindow`.
+    // Connects the commands to the menu items N3, N12, N4 and N40 and to the exit of
+    // `mainWindow`.
     static BackupCommands *install(TMAIN &mainWindow);
 
     explicit BackupCommands(TMAIN &mainWindow);
@@ -19,6 +21,9 @@ public:
     void backup();
     void restore();
     void initialise();
+    // Copies the program's database into an empty database the clerk names: a file path or
+    // a server's postgresql:// address.
+    void migrate();
     void backUpAtExit();
 
     // The name the backup dialog proposes: today's date at first, then the name last chosen.

@@ -12,7 +12,7 @@ QList<Permission> commandItems()
     return {
         {QStringLiteral("操作人员设置"), {}},
         {QStringLiteral("店铺名称设置"), {}},
-        {QStringLiteral("数据库备份"), {QStringLiteral("N3")}},
+        {QStringLiteral("数据库备份"), {QStringLiteral("N3"), QStringLiteral("N40")}},
         {QStringLiteral("数据库恢复"), {QStringLiteral("N12")}},
         {QStringLiteral("数据初始化"), {QStringLiteral("N4")}},
         {QStringLiteral("售后接机"), {}},

@@ -3,6 +3,7 @@
 #include "phonestage.h"
 #include "tables.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -208,25 +209,43 @@ const QList<QList<Statement>> &upgradeSteps()
     return steps;
 }
 
+// Runs the statements of `statements` that belong to `db`'s engine, in the transaction the
+// caller holds open.
+bool runStatements(QSqlDatabase db, const QList<Statement> &statements, QString *error)
+{
+    const Engine engine = Dialect::of(db).engine();
+    QSqlQuery query(db);
+    for (const Statement &statement : statements) {
+        if (statement.runsOn(engine) && !query.exec(statement.sql)) {
+            *error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool runInTransaction(QSqlDatabase db, const QList<Statement> &statements, int version, QString *error)
 {
     const Dialect &dialect = Dialect::of(db);
-    QStringList sql;
-    for (const Statement &statement : statements) {
-        if (statement.runsOn(dialect.engine()))
-            sql << statement.sql;
-    }
+    QList<Statement> all = statements;
+    for (const QString &statement : dialect.setVersion(version))
+        all << both(statement);
     // On SQLite BEGIN IMMEDIATE, not the driver's plain BEGIN: another program's write lock
     // is then waited for within the busy timeout instead of failing the upgrade at its
     // first write.
     QSqlQuery query(db);
-    for (const QString &statement : QStringList{dialect.beginStatement()} + sql + dialect.setVersion(version)
-                                        + QStringList{QStringLiteral("COMMIT")}) {
-        if (!query.exec(statement)) {
-            *error = query.lastError().text();
-            query.exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
+    if (!query.exec(dialect.beginStatement())) {
+        *error = query.lastError().text();
+        return false;
+    }
+    if (!runStatements(db, all, error)) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        *error = query.lastError().text();
+        query.exec(QStringLiteral("ROLLBACK"));
+        return false;
     }
     return true;
 }
@@ -238,6 +257,59 @@ QList<Statement> step(int index, const Dialect &dialect)
     for (const QString &added : Tables::addedColumns(index + 1, dialect))
         statements << both(added);
     return statements + upgradeSteps().at(index);
+}
+
+// The statements of a new database at version `target`: the first release's, then every
+// step's. A new database goes through the same steps as an upgraded one, so both end alike.
+QList<Statement> creation(const Dialect &dialect, int target)
+{
+    QList<Statement> statements = firstRelease(dialect);
+    for (int index = 0; index < target; ++index)
+        statements += step(index, dialect);
+    return statements;
+}
+
+// Whether a statement makes (or remakes) what is built from the rows rather than holding
+// them: an index, the serial index (with the extension it needs, its triggers and the FTS5
+// command, "INSERT INTO x(x)", that fills it from the table).
+bool isIndex(const Statement &statement)
+{
+    static const QRegularExpression index(
+        QStringLiteral("^(CREATE|DROP) (INDEX|TRIGGER|VIRTUAL TABLE|EXTENSION) |^INSERT INTO (\\S+)\\(\\3\\)"));
+    return index.match(statement.sql).hasMatch();
+}
+
+// The statements of a new database without those of an object that a later step drops: over
+// rows already there, each index is then built once.
+QList<Statement> withoutDropped(QList<Statement> statements)
+{
+    static const QRegularExpression drop(QStringLiteral("^DROP (INDEX|TRIGGER|TABLE) (\\S+)$"));
+    for (qsizetype at = 0; at < statements.size(); ++at) {
+        const QRegularExpressionMatch dropped = drop.match(statements.at(at).sql);
+        if (!dropped.hasMatch())
+            continue;
+        const QString made = QStringLiteral("CREATE %1 %2 ").arg(dropped.captured(1), dropped.captured(2));
+        for (qsizetype before = at - 1; before >= 0; --before) {
+            if (statements.at(before).sql.startsWith(made) && statements.at(before).on == statements.at(at).on) {
+                statements.remove(at);
+                statements.remove(before);
+                at -= 2;
+                break;
+            }
+        }
+    }
+    return statements;
+}
+
+// The statements of a new database that make indexes, or those that do not, in order.
+QList<Statement> creationPart(const Dialect &dialect, bool indexes)
+{
+    QList<Statement> part;
+    for (const Statement &statement : withoutDropped(creation(dialect, currentVersion()))) {
+        if (isIndex(statement) == indexes)
+            part << statement;
+    }
+    return part;
 }
 
 } // namespace
@@ -258,12 +330,21 @@ bool create(QSqlDatabase db, QString *error) { return createAt(db, currentVersio
 
 bool createAt(QSqlDatabase db, int target, QString *error)
 {
-    // A new database goes through the same steps as an upgraded one, so both end alike.
+    return runInTransaction(db, creation(Dialect::of(db), target), target, error);
+}
+
+bool createTables(QSqlDatabase db, QString *error)
+{
     const Dialect &dialect = Dialect::of(db);
-    QList<Statement> statements = firstRelease(dialect);
-    for (int index = 0; index < target; ++index)
-        statements += step(index, dialect);
-    return runInTransaction(db, statements, target, error);
+    QList<Statement> tables = creationPart(dialect, false);
+    for (const QString &statement : dialect.setVersion(currentVersion()))
+        tables << both(statement);
+    return runStatements(db, tables, error);
+}
+
+bool createIndexes(QSqlDatabase db, QString *error)
+{
+    return runStatements(db, creationPart(Dialect::of(db), true), error);
 }
 
 bool upgrade(QSqlDatabase db, QString *error)

@@ -17,6 +17,12 @@ QStringList tableNames();
 bool create(QSqlDatabase db, QString *error);
 // As create, at an earlier `version`: a database as that release made it.
 bool createAt(QSqlDatabase db, int version, QString *error);
+// What create makes, in two parts within a transaction the caller holds open on `db`, for a
+// caller that writes many rows in between (a migration): first the tables at the current
+// version with the administrator row, then the indexes and the serial index, each built
+// over the rows in one pass instead of kept up row by row.
+bool createTables(QSqlDatabase db, QString *error);
+bool createIndexes(QSqlDatabase db, QString *error);
 
 // The schema version this program writes (SQLite: PRAGMA user_version, a server: the table
 // 数据库版本); the first release's is 0.

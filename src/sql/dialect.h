@@ -21,6 +21,19 @@ class SqlError;
 class RowBuilder;
 class RowSource;
 
+// A statement prepared once on a connection and run many times, each time with fresh values
+// bound to its "?" in order. A server runs it while the caller goes on: a failure may be
+// reported by the next exec or by finish, which the caller runs before anything else on
+// the connection.
+class BulkStatement {
+public:
+    virtual ~BulkStatement() = default;
+    // Throws SqlError.
+    virtual void exec(const QVariantList &values) = 0;
+    // Waits until every run has ended. Throws SqlError.
+    virtual void finish() = 0;
+};
+
 // How a column is stored.
 enum class ColumnType {
     Text,
@@ -88,6 +101,9 @@ public:
     // The schema version kept in `db`: 0 for a database that keeps none, -1 when it cannot be read.
     virtual int version(const QSqlDatabase &db) const = 0;
     virtual QStringList setVersion(int version) const = 0;
+    // The statements that make the identity `column` of `table` (ColumnType::Identity) go on
+    // after its largest value, once rows were written with values of their own.
+    virtual QStringList continueIdentity(const QString &table, const QString &column) const = 0;
 
     // --- Pieces of statements ---
     // True when `expression` contains the text bound as a LIKE pattern (Sql::containsPattern),
@@ -127,4 +143,12 @@ public:
     virtual void readRows(const QString &statement, const QVariantList &values, RowBuilder &rows) const = 0;
     // The rows of `statement` to be read forwards one at a time, without holding them all.
     virtual std::unique_ptr<RowSource> openRows(const QString &statement, const QVariantList &values) const = 0;
+
+    // --- Writing rows ---
+    // `statement` prepared on the connection `db` to be run many times, as a batch of
+    // multi-row inserts is, at the engine's own speed: through SQLite's own API, whose "?"
+    // QSqlQuery would rename one by one (and SQLite then look each name up among those
+    // before it), or through libpq's bound parameters, which QPSQL would write into the text
+    // of an SQL EXECUTE for the server to parse.
+    virtual std::unique_ptr<BulkStatement> prepareBulk(const QSqlDatabase &db, const QString &statement) const = 0;
 };

@@ -13,6 +13,7 @@
 #include <QTimeZone>
 
 #include <libpq-fe.h>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -420,6 +421,70 @@ private:
     bool m_first = true;
 };
 
+// A statement prepared on the server under a name of its own, run with the values bound as
+// parameters of the protocol. Each run is sent without waiting for the one before, so that
+// the server writes a batch of rows while the caller makes the next one.
+class ServerBulkStatement : public BulkStatement {
+public:
+    ServerBulkStatement(const QSqlDatabase &db, const QString &statement)
+        : m_conn(handleOf(db)), m_name("brenvik_bulk_" + QByteArray::number(++s_count))
+    {
+        if (!m_conn)
+            throw SqlError(QStringLiteral("数据库连接不可用"), SqlError::Kind::Database);
+        const Result prepared(PQprepare(m_conn, m_name.constData(), numbered(statement).constData(), 0, nullptr), PQclear);
+        if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+            throw resultError(m_conn, prepared.get());
+    }
+
+    ~ServerBulkStatement() override
+    {
+        takeResults();
+        // Fails harmlessly in a transaction that failed: the statement then goes with the session.
+        PQclear(PQexec(m_conn, ("DEALLOCATE " + m_name).constData()));
+    }
+
+    void exec(const QVariantList &values) override
+    {
+        finish();
+        const Parameters parameters(values);
+        if (!PQsendQueryPrepared(m_conn, m_name.constData(), parameters.count(), parameters.values(),
+                                 parameters.lengths(), parameters.formats(), 0))
+            throw resultError(m_conn, nullptr);
+        m_sent = true;
+    }
+
+    void finish() override
+    {
+        if (!m_sent)
+            return;
+        const std::optional<SqlError> failure = takeResults();
+        if (failure)
+            throw *failure;
+    }
+
+private:
+    // Reads the results of the run sent last; the first failure among them.
+    std::optional<SqlError> takeResults()
+    {
+        std::optional<SqlError> failure;
+        if (!m_sent)
+            return failure;
+        m_sent = false;
+        while (PGresult *result = PQgetResult(m_conn)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !failure)
+                failure = resultError(m_conn, result);
+            PQclear(result);
+        }
+        return failure;
+    }
+
+    static inline int s_count = 0;
+    PGconn *m_conn;
+    QByteArray m_name;
+    bool m_sent = false;
+};
+
 class PostgresDialect : public Dialect {
 public:
     Engine engine() const override { return Engine::PostgreSQL; }
@@ -551,6 +616,15 @@ public:
                 QStringLiteral("INSERT INTO 数据库版本 (版本) VALUES (%1)").arg(version)};
     }
 
+    QStringList continueIdentity(const QString &table, const QString &column) const override
+    {
+        // The sequence behind the identity hands out the value after the largest one (1 for
+        // an empty table).
+        return {QStringLiteral("select setval(pg_get_serial_sequence('\"%1\"', '%2'), coalesce(max(\"%2\"), 0) + 1, false)"
+                               " from \"%1\"")
+                    .arg(table, column)};
+    }
+
     QString contains(const QString &expression) const override
     {
         // ILIKE under the C collation folds ASCII letters only, as SQLite's LIKE does.
@@ -613,6 +687,11 @@ public:
     std::unique_ptr<RowSource> openRows(const QString &statement, const QVariantList &values) const override
     {
         return std::make_unique<ServerRows>(statement, values);
+    }
+
+    std::unique_ptr<BulkStatement> prepareBulk(const QSqlDatabase &db, const QString &statement) const override
+    {
+        return std::make_unique<ServerBulkStatement>(db, statement);
     }
 };
 

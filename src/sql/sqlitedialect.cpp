@@ -82,13 +82,9 @@ SqlError lastError(sqlite3 *db) { return sqliteError(sqlite3_extended_errcode(db
 
 using PreparedStatement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
 
-PreparedStatement prepare(sqlite3 *db, const QString &statement, const QVariantList &values)
+// Binds `values` to the "?" of `prepared` in order.
+void bind(sqlite3 *db, sqlite3_stmt *prepared, const QVariantList &values)
 {
-    sqlite3_stmt *prepared = nullptr;
-    const QByteArray text = statement.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK)
-        throw lastError(db);
-    PreparedStatement owned(prepared, sqlite3_finalize);
     for (int i = 0; i < values.size(); ++i) {
         const QVariant &value = values.at(i);
         int result = SQLITE_OK;
@@ -108,6 +104,16 @@ PreparedStatement prepare(sqlite3 *db, const QString &statement, const QVariantL
         if (result != SQLITE_OK)
             throw lastError(db);
     }
+}
+
+PreparedStatement prepare(sqlite3 *db, const QString &statement, const QVariantList &values)
+{
+    sqlite3_stmt *prepared = nullptr;
+    const QByteArray text = statement.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &prepared, nullptr) != SQLITE_OK)
+        throw lastError(db);
+    PreparedStatement owned(prepared, sqlite3_finalize);
+    bind(db, prepared, values);
     return owned;
 }
 
@@ -163,6 +169,30 @@ private:
     sqlite3 *m_db;
     PreparedStatement m_prepared;
     QStringList m_fields;
+};
+
+class SqliteBulkStatement : public BulkStatement {
+public:
+    SqliteBulkStatement(sqlite3 *db, const QString &statement) : m_db(db), m_prepared(prepare(db, statement, {})) {}
+
+    void exec(const QVariantList &values) override
+    {
+        sqlite3_stmt *statement = m_prepared.get();
+        bind(m_db, statement, values);
+        const int result = sqlite3_step(statement);
+        if (result != SQLITE_DONE && result != SQLITE_ROW) {
+            const SqlError error = lastError(m_db);
+            sqlite3_reset(statement);
+            throw error;
+        }
+        sqlite3_reset(statement);
+    }
+
+    void finish() override {}
+
+private:
+    sqlite3 *m_db;
+    PreparedStatement m_prepared;
 };
 
 // From this many rows found on, a search of the substring index reads the rows in the
@@ -291,6 +321,9 @@ public:
         return {QStringLiteral("PRAGMA user_version = %1").arg(version)};
     }
 
+    // An INTEGER PRIMARY KEY goes on after the largest value by itself.
+    QStringList continueIdentity(const QString &, const QString &) const override { return {}; }
+
     QString contains(const QString &expression) const override
     {
         return QStringLiteral("%1 like ? escape '\\'").arg(expression);
@@ -403,6 +436,11 @@ public:
     {
         sqlite3 *db = handleOf(Sql::connection());
         return std::make_unique<SqliteRows>(db, prepare(db, statement, values));
+    }
+
+    std::unique_ptr<BulkStatement> prepareBulk(const QSqlDatabase &db, const QString &statement) const override
+    {
+        return std::make_unique<SqliteBulkStatement>(handleOf(db), statement);
     }
 };
 

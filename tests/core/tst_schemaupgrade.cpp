@@ -89,6 +89,20 @@ QStringList schemaObjects()
 
 int openedVersion() { return Schema::version(QSqlDatabase::database()); }
 
+// The indexes of `db` other than those its tables' keys make, with the serial index and its
+// triggers.
+int indexCount(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    const bool read = query.exec(ProgramFixture::engine() == Engine::SQLite
+                                     ? QStringLiteral("select count(*) from sqlite_master where type in ('index', 'trigger')"
+                                                      " and sql is not null or name like '%串码索引%'")
+                                     : QStringLiteral("select count(*) from pg_indexes where schemaname = 'public'"
+                                                      " and indexname not like '%\\_key' and indexname not like '%\\_pkey'"))
+                      && query.next();
+    return read ? query.value(0).toInt() : -1;
+}
+
 } // namespace
 
 class TestSchemaUpgrade : public QObject {
@@ -123,6 +137,33 @@ private slots:
         // The operators of the old release are kept, the administrator first.
         QCOMPARE(rows(QStringLiteral("select 操作员 || ' ' || 序号 from 操作员 order by 序号")),
                  QStringList{QStringLiteral("0001 1")});
+        DataModule::close();
+    }
+
+    // A migration makes the tables, fills them and then builds the indexes, all in one
+    // transaction of its own: the two parts end exactly as a database made at once.
+    void twoPartsEndLikeOneMadeAtOnce()
+    {
+        QTemporaryDir dir;
+        const ConnectionSettings whole = emptyDatabase(dir, QStringLiteral("whole"));
+        makeAt(whole, Schema::currentVersion());
+        QVERIFY2(DataModule::open(whole), qPrintable(DataModule::failure()));
+        const QStringList expected = schemaObjects();
+        DataModule::close();
+
+        const ConnectionSettings parts = emptyDatabase(dir, QStringLiteral("parts"));
+        onConnection(parts, [](QSqlDatabase db) {
+            QSqlQuery query(db);
+            QVERIFY(query.exec(Dialect::of(db).beginStatement()));
+            QString error;
+            QVERIFY2(Schema::createTables(db, &error), qPrintable(error));
+            QCOMPARE(indexCount(db), 0);
+            QVERIFY2(Schema::createIndexes(db, &error), qPrintable(error));
+            QVERIFY(query.exec(QStringLiteral("COMMIT")));
+        });
+        QVERIFY2(DataModule::open(parts), qPrintable(DataModule::failure()));
+        QCOMPARE(openedVersion(), Schema::currentVersion());
+        QCOMPARE(schemaObjects(), expected);
         DataModule::close();
     }
 
