@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(items.indexOf(Item), items.indexOf(QStringLiteral("N4")) + 1);
         QAccessibleInterface *menuAccess = QAccessible::queryAccessibleInterface(menu);
         QVERIFY(menuAccess);
-        QCOMPARE(menuAccess->child(int(items.indexOf(Item)))->text(QAccessible::Name), QStringLiteral("数据迁移..."));
+        QCOMPARE(menuAccess->child(int(items.indexOf(Item)))->text(QAccessible::Name), QStringLiteral("数据迁移(T)..."));
     }
 
     void copiesTheDatabaseIntoANewFile()
