@@ -10,9 +10,13 @@
 # running after the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+scripts/build.sh program
 if [ "${1:-}" != "--server" ]; then
-  [ -f build/dist/database/database.db ] || build/dist/brenvik-initdb build/dist/database/database.db
+  if [ ! -f build/dist/database/database.db ]; then
+    echo "== Creating a fresh database"
+    build/dist/brenvik-initdb build/dist/database/database.db
+  fi
+  echo "== Starting the program"
   exec build/dist/brenvik
 fi
 
@@ -38,6 +42,7 @@ pg_ctl_on "$data" status >/dev/null 2>&1 || pg_ctl_on "$data" -l "$data/server.l
 database="postgresql:///brenvik?host=$socket"
 [ "$user" = "$(id -un)" ] || database="$database&user=$user"
 if [ -z "$(psql -h "$socket" -U "$user" -d postgres -Atc "select 1 from pg_database where datname = 'brenvik'")" ]; then
+  echo "== Creating the database brenvik on the server"
   fresh=$(mktemp -d)
   build/dist/brenvik-initdb "$fresh/brenvik.db"
   createdb -h "$socket" -U "$user" brenvik
@@ -48,4 +53,5 @@ if [ -z "$(psql -h "$socket" -U "$user" -d postgres -Atc "select 1 from pg_datab
   fi
   rm -rf "$fresh"
 fi
+echo "== Starting the program on the server"
 exec env BRENVIK_DATABASE="$database" build/dist/brenvik
