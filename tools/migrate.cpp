@@ -32,9 +32,10 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QTextStream err(stderr);
     if (args.size() != 3) {
-        err << "usage: brenvik-migrate FROM TO\n"
-               "  FROM, TO: an SQLite file path, or postgresql://user@host:port/dbname\n"
-               "            or postgresql:///dbname?host=/socket/folder\n";
+        err << QStringLiteral("用法：brenvik-migrate 源 目标\n"
+                              "  源、目标：SQLite 数据库文件的路径，或服务器地址 postgresql://用户@主机:端口/数据库名、"
+                              "postgresql:///数据库名?host=/套接字文件夹\n"
+                              "  目标中不能有本系统的数据表；不存在的数据库文件会自动建立。\n");
         return 2;
     }
     try {
