@@ -348,7 +348,7 @@ void DataGrid::updateFooter()
         case GridColumn::NoFooter:
             break;
         }
-        cells << GridFooter::Cell{text, column.alignment};
+        cells << GridFooter::Cell{text, column.footerTextAlignment()};
     }
     m_footer->setCells(cells);
 }
