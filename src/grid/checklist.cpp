@@ -1,5 +1,7 @@
 #include "checklist.h"
 
+#include "celldelegate.h"
+#include "listcolumns.h"
 #include "sql/rowstore.h"
 #include "sql/sql.h"
 #include "widgets/menukeys.h"
@@ -11,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QSortFilterProxyModel>
 
 // The rows of the list: every field of every row, the ticks, and the cells changed in
@@ -93,6 +96,8 @@ public:
     {
         return m_rows.value(row, m_rows.fieldIndex(field));
     }
+
+    const QList<GridColumn> &columns() const { return m_columns; }
 
     int columnOf(const QString &field) const
     {
@@ -200,13 +205,17 @@ private:
 };
 
 CheckList::CheckList(QWidget *parent)
-    : QTableView(parent), m_model(new CheckListModel(this)), m_sorted(new QSortFilterProxyModel(this))
+    : QTableView(parent),
+      m_model(new CheckListModel(this)),
+      m_sorted(new QSortFilterProxyModel(this)),
+      m_widths(new ListColumns(this, this, [this] { return m_model->columns(); }))
 {
     m_sorted->setSourceModel(m_model);
     m_sorted->setSortRole(CheckListModel::SortRole);
     // Rows stay in place while the clerk changes their cells; a title click or a load sorts again.
     m_sorted->setDynamicSortFilter(false);
     setModel(m_sorted);
+    setItemDelegate(new CellDelegate(this));
     setShowGrid(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -263,14 +272,18 @@ void CheckList::fitColumns()
 void CheckList::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
+    // Only now the list knows its window, under whose name the operator's widths are kept.
+    if (!m_shown) {
+        m_shown = true;
+        m_widths->apply();
+    }
     fitColumns();
 }
 
 void CheckList::setColumns(const QList<GridColumn> &columns)
 {
     m_model->setColumns(columns);
-    for (int column = 0; column < columns.size(); ++column)
-        horizontalHeader()->resizeSection(column, columns.at(column).width);
+    m_widths->apply();
 }
 
 void CheckList::load(const QString &statement, const QVariantList &values)

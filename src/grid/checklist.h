@@ -24,6 +24,7 @@
 #include <QTableView>
 
 class CheckListModel;
+class ListColumns;
 class QSortFilterProxyModel;
 
 class CheckList : public QTableView {
@@ -84,6 +85,8 @@ private:
 
     CheckListModel *m_model;
     QSortFilterProxyModel *m_sorted;
+    ListColumns *m_widths;
+    bool m_shown = false;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

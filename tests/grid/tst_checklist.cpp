@@ -1,4 +1,5 @@
 #include "fixture.h"
+#include "grid/celldelegate.h"
 #include "grid/checklist.h"
 #include "base/dateformat.h"
 #include "sql/sql.h"
@@ -295,6 +296,31 @@ private slots:
         QCOMPARE(shownSerials(f.list), QStringList({"C3", "B2", "A1"}));
         QCOMPARE(f.list.tickedCount(), 0);
         QCOMPARE(counts.constLast().at(0).toInt(), 0);
+    }
+    void aFifteenDigitSerialShowsInFullAndACutCellHasATooltip()
+    {
+        ProgramFixture fixture;
+        addRecord(QStringLiteral("0000000001"), QStringLiteral("861234567890123"), 1, QStringLiteral("2024-03-05"));
+        CheckList list;
+        list.setColumns(pickUpColumns());
+        list.load(listStatement, {0});
+        list.resize(700, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto *cells = qobject_cast<CellDelegate *>(list.itemDelegate());
+        QVERIFY(cells);
+        const auto cut = [&](int column) {
+            QStyleOptionViewItem option;
+            option.initFrom(list.viewport());
+            option.widget = &list;
+            const QModelIndex index = list.model()->index(0, column);
+            option.rect = list.visualRect(index);
+            return cells->cutText(option, index);
+        };
+        QVERIFY(list.columnWidth(1) >= 80);
+        QCOMPARE(cut(1), QString());
+        list.horizontalHeader()->resizeSection(1, 30);
+        QCOMPARE(cut(1), QStringLiteral("861234567890123"));
     }
 };
 
