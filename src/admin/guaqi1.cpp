@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -27,7 +29,7 @@ Tguaqi::Tguaqi(QWidget *parent)
 {
     setObjectName(QStringLiteral("guaqi"));
     setWindowTitle(QStringLiteral("暂时离开"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setWindowModality(Qt::ApplicationModal);
 
     m_group->setObjectName(QStringLiteral("GroupBox1"));
@@ -46,7 +48,8 @@ Tguaqi::Tguaqi(QWidget *parent)
     passwordRow->addWidget(label);
     passwordRow->addWidget(m_password);
     Form::stack(m_group, {passwordRow, Form::buttonRow({m_leave, m_cancel, m_wake})});
-    Form::stack(this, {m_group});
+    // The group keeps its size in the middle of the screen the locked dialog covers.
+    (new QVBoxLayout(this))->addWidget(m_group, 0, Qt::AlignCenter);
     setMinimumWidth(320);
 
     connect(m_leave, &QPushButton::clicked, this, &Tguaqi::lock);
@@ -85,7 +88,15 @@ void Tguaqi::lock()
     m_group->setTitle(QStringLiteral("唤醒系统"));
     setWindowTitle(QStringLiteral("唤醒系统"));
     m_password->clear();
+    coverTheScreen();
     m_password->setFocus();
+}
+
+void Tguaqi::coverTheScreen()
+{
+    showFullScreen();
+    raise();
+    activateWindow();
 }
 
 void Tguaqi::wake()
@@ -102,6 +113,17 @@ void Tguaqi::reject()
 {
     if (!m_locked)
         QDialog::reject();
+}
+
+void Tguaqi::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Once the window system has finished minimising, the dialog covers the screen again.
+    if (event->type() == QEvent::WindowStateChange && m_locked && isMinimized())
+        QTimer::singleShot(0, this, [this] {
+            if (m_locked)
+                coverTheScreen();
+        });
 }
 
 void Tguaqi::closeEvent(QCloseEvent *event)

@@ -2,7 +2,8 @@
 // The lock "暂时离开": the operator locks the desk with the password typed at login, and
 // only that password, letter case included, wakes it. While locked the dialog cannot be
 // closed by any means but "唤醒", and as it is application-modal nothing else of the
-// program can be used.
+// program can be used. Locked, it covers the whole screen above every window, and a
+// request to minimise it brings it straight back.
 
 #include <QDialog>
 
@@ -23,9 +24,11 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     bool passwordTyped();
+    void coverTheScreen();
 
     QGroupBox *m_group;
     QLineEdit *m_password;

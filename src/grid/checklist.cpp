@@ -1,5 +1,7 @@
 #include "checklist.h"
 
+#include "celldelegate.h"
+#include "listcolumns.h"
 #include "sql/rowstore.h"
 #include "sql/sql.h"
 #include "widgets/menukeys.h"
@@ -11,6 +13,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QShowEvent>
+#include <QSortFilterProxyModel>
 
 // The rows of the list: every field of every row, the ticks, and the cells changed in
 // memory.
@@ -93,6 +97,8 @@ public:
         return m_rows.value(row, m_rows.fieldIndex(field));
     }
 
+    const QList<GridColumn> &columns() const { return m_columns; }
+
     int columnOf(const QString &field) const
     {
         for (int column = 0; column < m_columns.size(); ++column) {
@@ -127,6 +133,8 @@ public:
             return int(m_columns.at(index.column()).alignment);
         case Qt::BackgroundRole:
             return rowBackground(index.row());
+        case SortRole:
+            return sortValue(index.row(), index.column());
         default:
             return QVariant();
         }
@@ -155,8 +163,23 @@ public:
         return index.column() == 0 ? flags | Qt::ItemIsUserCheckable : flags;
     }
 
+    int tickedCount() const { return int(m_ticks.count(true)); }
+
+    // The value a column sorts by: the stored number or date, or the text a cell was
+    // changed to.
+    static constexpr int SortRole = Qt::UserRole;
+
 private:
     static quint64 key(int row, int column) { return (quint64(row) << 32) | quint32(column); }
+
+    QVariant sortValue(int row, int column) const
+    {
+        const auto changed = m_changes.constFind(key(row, column));
+        if (changed != m_changes.constEnd())
+            return *changed;
+        const int position = m_columnField.at(column);
+        return position >= 0 ? m_rows.value(row, position) : QVariant();
+    }
 
     QVariant rowBackground(int row) const
     {
@@ -181,9 +204,18 @@ private:
     QList<int> m_columnField;           // per column: the field's position, or -1
 };
 
-CheckList::CheckList(QWidget *parent) : QTableView(parent), m_model(new CheckListModel(this))
+CheckList::CheckList(QWidget *parent)
+    : QTableView(parent),
+      m_model(new CheckListModel(this)),
+      m_sorted(new QSortFilterProxyModel(this)),
+      m_widths(new ListColumns(this, this, [this] { return m_model->columns(); }))
 {
-    setModel(m_model);
+    m_sorted->setSourceModel(m_model);
+    m_sorted->setSortRole(CheckListModel::SortRole);
+    // Rows stay in place while the clerk changes their cells; a title click or a load sorts again.
+    m_sorted->setDynamicSortFilter(false);
+    setModel(m_sorted);
+    setItemDelegate(new CellDelegate(this));
     setShowGrid(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -199,7 +231,28 @@ CheckList::CheckList(QWidget *parent) : QTableView(parent), m_model(new CheckLis
     // sight and a few more, never to a whole long list.
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setResizeContentsPrecision(100);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    horizontalHeader()->setSortIndicatorShown(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CheckList::sortByTitle);
     MenuKeys::install(this);
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                if (roles.contains(Qt::CheckStateRole))
+                    emit tickedCountChanged(m_model->tickedCount());
+            });
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { emit tickedCountChanged(m_model->tickedCount()); });
+}
+
+// The header turns its own sort indicator on a click, in a direction the style chooses;
+// the list keeps its own order and sets the indicator to match.
+void CheckList::sortByTitle(int column)
+{
+    m_sortOrder = m_sortColumn == column && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                            : Qt::AscendingOrder;
+    m_sortColumn = column;
+    sortByColumn(column, m_sortOrder);
 }
 
 // A column whose texts are cut grows to show them, up to a limit; it never shrinks, so a
@@ -219,14 +272,18 @@ void CheckList::fitColumns()
 void CheckList::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
+    // Only now the list knows its window, under whose name the operator's widths are kept.
+    if (!m_shown) {
+        m_shown = true;
+        m_widths->apply();
+    }
     fitColumns();
 }
 
 void CheckList::setColumns(const QList<GridColumn> &columns)
 {
     m_model->setColumns(columns);
-    for (int column = 0; column < columns.size(); ++column)
-        horizontalHeader()->resizeSection(column, columns.at(column).width);
+    m_widths->apply();
 }
 
 void CheckList::load(const QString &statement, const QVariantList &values)
@@ -253,12 +310,15 @@ void CheckList::tickNone() { m_model->tickEvery(false); }
 QList<int> CheckList::tickedRows() const
 {
     QList<int> rows;
-    for (int row = 0; row < m_model->rowCount(); ++row) {
+    for (int shown = 0; shown < m_sorted->rowCount(); ++shown) {
+        const int row = m_sorted->mapToSource(m_sorted->index(shown, 0)).row();
         if (m_model->isTicked(row))
             rows << row;
     }
     return rows;
 }
+
+int CheckList::tickedCount() const { return m_model->tickedCount(); }
 
 int CheckList::columnOf(const QString &field) const { return m_model->columnOf(field); }
 
@@ -285,7 +345,16 @@ QVariant CheckList::value(int row, const QString &field) const
 int CheckList::selectedRow() const
 {
     const QModelIndexList rows = selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.constFirst().row();
+    return rows.isEmpty() ? -1 : m_sorted->mapToSource(rows.constFirst()).row();
+}
+
+void CheckList::selectRecord(int row)
+{
+    const QModelIndex shown = m_sorted->mapFromSource(m_model->index(row, 0));
+    if (!shown.isValid())
+        return;
+    selectRow(shown.row());
+    scrollTo(shown);
 }
 
 void CheckList::mouseDoubleClickEvent(QMouseEvent *event)

@@ -5,6 +5,12 @@
 // holds the display text of its field. Ticks and in-memory cell changes (setCell) last
 // until the next load, which drops them and the selection.
 //
+// A click on a column title sorts the list by that column's values (numbers as numbers,
+// dates by date), a second click reverses it; the statement's order stands until the first
+// click, and the chosen order stays through later loads. A row number in this interface
+// names a record of the statement, in the statement's order, wherever the sort shows it:
+// its tick and its changed cells go with it.
+//
 // Usage:
 //     auto *list = new CheckList(this);
 //     list->setObjectName("DBAdvListView1");
@@ -18,6 +24,8 @@
 #include <QTableView>
 
 class CheckListModel;
+class ListColumns;
+class QSortFilterProxyModel;
 
 class CheckList : public QTableView {
     Q_OBJECT
@@ -36,8 +44,9 @@ public:
     void setTicked(int row, bool ticked);
     void tickAll();
     void tickNone();
-    // The ticked rows, top to bottom.
+    // The ticked rows, top to bottom as shown.
     QList<int> tickedRows() const;
+    int tickedCount() const;
 
     // The list column that shows `field`, or -1 when none does.
     int columnOf(const QString &field) const;
@@ -53,11 +62,18 @@ public:
 
     // The selected row, or -1 when none is.
     int selectedRow() const;
+    // Selects `row` and shows it.
+    void selectRecord(int row);
+    // As a click on the title of `column`: ascending, or reversed when the list is already
+    // sorted by that column.
+    void sortByTitle(int column);
 
 signals:
     // A double-click anywhere in the list, or Enter in it, with the selected row (-1 when
     // none is).
     void rowActivated(int row);
+    // The number of ticked rows, after every change of a tick and every load.
+    void tickedCountChanged(int count);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -68,4 +84,9 @@ private:
     void fitColumns();
 
     CheckListModel *m_model;
+    QSortFilterProxyModel *m_sorted;
+    ListColumns *m_widths;
+    bool m_shown = false;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

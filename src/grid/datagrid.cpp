@@ -1,6 +1,8 @@
 #include "datagrid.h"
 
+#include "celldelegate.h"
 #include "gridfooter.h"
+#include "listcolumns.h"
 #include "gridmodel.h"
 #include "widgets/formhelpers.h"
 #include "widgets/menukeys.h"
@@ -16,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -27,16 +30,16 @@
 namespace {
 
 // Draws a yes/no cell's check mark in the middle of the cell.
-class CheckMarkDelegate : public QStyledItemDelegate {
+class CheckMarkDelegate : public CellDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using CellDelegate::CellDelegate;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
         const QVariant state = index.data(Qt::CheckStateRole);
         if (!state.isValid()) {
-            QStyledItemDelegate::paint(painter, option, index);
+            CellDelegate::paint(painter, option, index);
             return;
         }
         QStyleOptionViewItem cell = option;
@@ -62,7 +65,8 @@ DataGrid::DataGrid(QWidget *parent)
       m_view(new QTableView(this)),
       m_footer(new GridFooter(m_view, this)),
       m_scrollBar(new QScrollBar(Qt::Horizontal, this)),
-      m_findAction(new QAction(QStringLiteral("查找..."), this))
+      m_findAction(new QAction(QStringLiteral("查找..."), this)),
+      m_widths(new ListColumns(this, m_view, [this] { return columns(); }))
 {
     setUpView();
     setUpScrollBar();
@@ -83,7 +87,7 @@ void DataGrid::setUpView()
     m_view->setModel(m_model);
     m_view->setItemDelegate(new CheckMarkDelegate(m_view));
     m_view->setAccessibleName(QStringLiteral("数据表格"));
-    m_view->setToolTip(QStringLiteral("单击列头可实现排序"));
+
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Tab leaves the grid, as it leaves any other control, instead of walking its cells.
     m_view->setTabKeyNavigation(false);
@@ -95,6 +99,7 @@ void DataGrid::setUpView()
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignCenter);
+    header->setToolTip(QStringLiteral("单击列头可实现排序"));
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::titleClicked);
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
@@ -148,17 +153,21 @@ void DataGrid::showEvent(QShowEvent *event)
 {
     if (!accessibleName().isEmpty())
         m_view->setAccessibleName(accessibleName());
+    // Only now the grid knows its window, under whose name the operator's widths are kept.
+    if (!m_shown) {
+        m_shown = true;
+        m_widths->apply();
+    }
     QWidget::showEvent(event);
 }
 
 void DataGrid::setColumns(const QList<GridColumn> &columns)
 {
     m_model->setColumns(columns);
+    m_widths->apply();
     bool hasFooter = false;
-    for (int column = 0; column < columns.size(); ++column) {
-        m_view->horizontalHeader()->resizeSection(column, columns.at(column).width);
-        hasFooter = hasFooter || columns.at(column).footer != GridColumn::NoFooter;
-    }
+    for (const GridColumn &column : columns)
+        hasFooter = hasFooter || column.footer != GridColumn::NoFooter;
     m_footer->setVisible(hasFooter);
     if (m_findDialog)
         m_findDialog->setColumnTitles(columnTitles());
@@ -348,7 +357,7 @@ void DataGrid::updateFooter()
         case GridColumn::NoFooter:
             break;
         }
-        cells << GridFooter::Cell{text, column.alignment};
+        cells << GridFooter::Cell{text, column.footerTextAlignment()};
     }
     m_footer->setCells(cells);
 }

@@ -3,6 +3,8 @@
 // windows show their records:
 //
 //  - whole-row selection; the first row is current after every load;
+//  - columns as wide as their contents need in this font, the widths the clerk drags kept
+//    for the operator (ListColumns); a cell too narrow for its text shows it as a tooltip;
 //  - a click on a column title sorts by that column, a second click reverses it, and
 //    Ctrl+click adds the column to the sort. Sorting re-runs the same statement with an
 //    ORDER BY, so it covers every row, not only the fetched ones;
@@ -37,6 +39,7 @@
 #include <optional>
 
 class GridFooter;
+class ListColumns;
 class GridModel;
 class QAction;
 class QScrollBar;
@@ -127,7 +130,9 @@ private:
     GridFooter *m_footer;
     QScrollBar *m_scrollBar;
     QAction *m_findAction;
+    ListColumns *m_widths;
     GridFindDialog *m_findDialog = nullptr;
     GridQuery m_query;
     mutable std::optional<QVariantList> m_totals;
+    bool m_shown = false;
 };

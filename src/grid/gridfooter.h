@@ -20,6 +20,7 @@ public:
     explicit GridFooter(QTableView *view, QWidget *parent = nullptr);
 
     void setCells(const QList<Cell> &cells);  // one per column
+    const QList<Cell> &cells() const { return m_cells; }
     QStringList texts() const;
 
     QSize sizeHint() const override;

@@ -40,7 +40,10 @@ RefreshingComboBox *dropDown(const char *name, RefreshingComboBox::Source source
 QList<GridColumn> stockColumns()
 {
     return {
-        GridColumn(QStringLiteral("串码")).sized(160).footerLabel(QStringLiteral("合计数量")),
+        GridColumn(QStringLiteral("串码"))
+            .sized(160)
+            .footerLabel(QStringLiteral("合计数量"))
+            .footerAligned(Qt::AlignRight | Qt::AlignVCenter),
         GridColumn(QStringLiteral("品牌")).sized(100).footerCount(),
         GridColumn(QStringLiteral("型号")).sized(120),
         GridColumn(QStringLiteral("颜色")).sized(80),

@@ -9,11 +9,14 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 CheckListWindow::CheckListWindow(const QString &listTitle, const QList<GridColumn> &listColumns, QWidget *parent)
     : QWidget(parent),
       m_list(new CheckList(this)),
+      m_tickedCount(new QLabel(this)),
       m_listFrame(nullptr),
       m_tickAll(Form::button(QStringLiteral("Button1"), QStringLiteral("全选"), this)),
       m_tickNone(Form::button(QStringLiteral("Button2"), QStringLiteral("全不选"), this)),
@@ -24,11 +27,25 @@ CheckListWindow::CheckListWindow(const QString &listTitle, const QList<GridColum
     m_list->setObjectName(QStringLiteral("DBAdvListView1"));
     m_list->setAccessibleName(listTitle);
     m_list->setColumns(listColumns);
-    m_listFrame = frame(listTitle, m_list);
+    m_tickedCount->setObjectName(QStringLiteral("TickedCount"));
+    m_tickedCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    showTickedCount(0);
+    m_listFrame = new QGroupBox(listTitle, this);
+    auto *listLayout = new QVBoxLayout(m_listFrame);
+    listLayout->addWidget(m_list, 1);
+    listLayout->addWidget(m_tickedCount);
+    connect(m_list, &CheckList::tickedCountChanged, this, &CheckListWindow::showTickedCount);
 
     connect(m_tickAll, &QPushButton::clicked, m_list, &CheckList::tickAll);
     connect(m_tickNone, &QPushButton::clicked, m_list, &CheckList::tickNone);
     connect(m_quit, &QPushButton::clicked, this, &CheckListWindow::closeWindow);
+}
+
+// Read as it is shown, also by a screen reader.
+void CheckListWindow::showTickedCount(int count)
+{
+    m_tickedCount->setText(QStringLiteral("已选 %1 台").arg(count));
+    m_tickedCount->setAccessibleName(m_tickedCount->text());
 }
 
 QGroupBox *CheckListWindow::frame(const QString &title, QWidget *content)

@@ -1,6 +1,6 @@
 #pragma once
 // What the pick-up, repair and return windows share: the list of waiting phones with a tick
-// per row, "全选", "全不选" and "退出", the opening of the window, and the batch save that
+// per row and the number ticked ("已选 N 台") under it, "全选", "全不选" and "退出", the opening of the window, and the batch save that
 // shows the saved batch before its store commits it, then closes the window.
 
 #include "records/store/stagestore.h"
@@ -11,6 +11,7 @@
 
 class CheckList;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 
 class CheckListWindow : public QWidget {
@@ -39,11 +40,14 @@ protected:
     void setTabChain(const QList<QWidget *> &controls);
 
     CheckList *m_list;
+    QLabel *m_tickedCount;
     QGroupBox *m_listFrame;
     QPushButton *m_tickAll;
     QPushButton *m_tickNone;
     QPushButton *m_quit;
 
 private:
+    void showTickedCount(int count);
+
     bool m_prepared = false;
 };

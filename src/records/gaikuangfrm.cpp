@@ -318,9 +318,13 @@ void Tgaikuang::drawWeeks()
         *bookedIn << week.bookedIn;
         *returned << week.returned;
         most = std::max({most, week.bookedIn, week.returned});
-        // A week without returns took no time: its point lies on the axis.
+        // A week without returns took no time: the line touches the axis there, without a
+        // point or a "0" that would read as returns on the same day.
         const double days = week.medianDays.value_or(0);
         median->append(i, days);
+        if (!week.medianDays)
+            median->setPointConfiguration(i, {{QXYSeries::PointConfiguration::Visibility, false},
+                                              {QXYSeries::PointConfiguration::LabelVisibility, false}});
         longest = std::max(longest, days);
         weeks << week.monday.toString(QStringLiteral("MM-dd"));
     }

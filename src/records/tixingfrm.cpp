@@ -70,43 +70,41 @@ Ttixing::Ttixing(QWidget *parent)
     resize(1100, 520);
 }
 
-// The day box stands inside the tab's caption, between its two parts; a click on the
-// caption's words still chooses the tab.
+// The day box stands at the head of its page, between the two parts of its caption, where
+// screen readers find it; the tab's caption repeats the caption with the days in use.
 void Ttixing::addPage(Tab tab, const QString &before, const QString &after)
 {
     const int index = ReminderStore::indexOf(tab);
-    auto *days = new QLineEdit(this);
+    auto *sheet = new QWidget(m_tabs);
+    sheet->setObjectName(QStringLiteral("TabSheet%1").arg(index + 4));
+    auto *days = new QLineEdit(sheet);
     days->setObjectName(QStringLiteral("Edit%1").arg(index + 1));
     days->setAccessibleName(before + QStringLiteral("几") + after);
     days->setFixedWidth(36);
     days->setAlignment(Qt::AlignCenter);
+    auto *lead = new QLabel(before, sheet);
+    lead->setBuddy(days);
 
-    auto *grid = new DataGrid(this);
+    auto *grid = new DataGrid(sheet);
     grid->setObjectName(QStringLiteral("DBGridEh%1").arg(index + 1));
     grid->view()->setObjectName(grid->objectName() + QStringLiteral("View"));
     grid->setAccessibleName(before + after);
     grid->setColumns(listColumns(tab));
 
-    auto *sheet = new QWidget(m_tabs);
-    sheet->setObjectName(QStringLiteral("TabSheet%1").arg(index + 4));
+    auto *daysRow = new QHBoxLayout;
+    daysRow->setSpacing(3);
+    daysRow->addWidget(lead);
+    daysRow->addWidget(days);
+    daysRow->addWidget(new QLabel(after, sheet));
+    daysRow->addStretch();
     auto *sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(2, 2, 2, 2);
+    sheetLayout->addLayout(daysRow);
     sheetLayout->addWidget(grid);
     m_tabs->addTab(sheet, QString());
     m_tabs->tabBar()->setAccessibleTabName(index, before + after);
 
-    auto *caption = new QWidget;
-    auto *captionRow = new QHBoxLayout(caption);
-    captionRow->setContentsMargins(0, 0, 0, 0);
-    captionRow->setSpacing(3);
-    captionRow->addWidget(new QLabel(before));
-    captionRow->addWidget(days);
-    captionRow->addWidget(new QLabel(after));
-    for (QLabel *label : caption->findChildren<QLabel *>())
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_tabs->tabBar()->setTabButton(index, QTabBar::LeftSide, caption);
-
-    m_pages << Page{days, grid};
+    m_pages << Page{days, grid, before, after};
     connect(days, &QLineEdit::textChanged, this, [this, tab] { listTab(tab); });
 }
 
@@ -134,10 +132,13 @@ void Ttixing::prepare()
 
 void Ttixing::listTab(Tab tab)
 {
-    const ReminderStore::ListQuery query =
-        ReminderStore::overdue(tab, ReminderStore::days(tab, page(tab).days->text()), QDate::currentDate());
+    const Page &listed = page(tab);
+    const int days = ReminderStore::days(tab, listed.days->text());
+    m_tabs->setTabText(ReminderStore::indexOf(tab),
+                       QStringLiteral("%1 %2 %3").arg(listed.before, QString::number(days), listed.after));
+    const ReminderStore::ListQuery query = ReminderStore::overdue(tab, days, QDate::currentDate());
     try {
-        page(tab).grid->setQuery(query.statement, query.values);
+        listed.grid->setQuery(query.statement, query.values);
     } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }

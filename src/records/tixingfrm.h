@@ -1,7 +1,8 @@
 #pragma once
 // The reminders window "提醒": on three tabs, the phones that have waited longer than a
 // number of days for pick-up, for repair and for the return to the customer. Each tab's day
-// box stands in its caption; every change of a box lists its tab again. The day counts and
+// box stands at the head of its page, inside its caption's words, and the tab repeats the
+// caption with the days in use; every change of a box lists its tab again. The day counts and
 // "软件启动后自动显示" are kept in the settings file when the window closes.
 
 #include "records/store/reminderstore.h"
@@ -29,6 +30,8 @@ private:
     struct Page {
         QLineEdit *days;
         DataGrid *grid;
+        QString before;  // the caption's parts around the days
+        QString after;
     };
 
     void addPage(ReminderStore::Tab tab, const QString &before, const QString &after);

@@ -5,6 +5,7 @@
 #include "base/programtitle.h"
 #include "base/settingsfile.h"
 #include "widgets/clocklabel.h"
+#include "widgets/layoutmemory.h"
 #include "widgets/marqueelabel.h"
 #include "widgets/prompt.h"
 
@@ -67,7 +68,8 @@ const QList<Menu> &menuTree()
           {"N16", "备用手机使用情况/返还(&H)"}}},
         {"N34", "窗口(&W)",
          {{"N35", "关闭窗口(&C)", "Ctrl+W; Esc; Ctrl+F4"},
-          {"N36", "层叠窗口(&S)"}}},
+          {"N36", "层叠窗口(&S)"},
+          {"N37", "恢复默认窗口布局(&R)"}}},
         {"N26", "系统帮助(&H)", {{"N27", "帮助(&H)", "F1"}, {"N28", "关于(&A)"}}},
     };
     return tree;
@@ -95,6 +97,9 @@ const QList<ToolButton> &toolButtons()
     };
     return buttons;
 }
+
+// The size a child window opened with, for restoring the default layout.
+const char *const DefaultSize = "defaultSize";
 
 const QString ShopNameNeverSet = QString::fromUtf16(SettingsFile::DefaultShopName);
 
@@ -149,6 +154,7 @@ void TMAIN::createWindowMenu()
             active->close();
     });
     setCommand(QStringLiteral("N36"), [this] { m_mdiArea->cascadeSubWindows(); });
+    setCommand(QStringLiteral("N37"), [this] { restoreDefaultLayout(); });
     QAction *close = findChild<QAction *>(QStringLiteral("N35"));
     close->setEnabled(false);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, close,
@@ -289,6 +295,10 @@ void TMAIN::resizeEvent(QResizeEvent *event)
 
 bool TMAIN::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Close) {
+        if (auto *window = qobject_cast<QMdiSubWindow *>(watched))
+            keepPlace(window);
+    }
     if (watched == m_mdiArea->viewport() && event->type() == QEvent::Resize) {
         m_picture->setGeometry(m_mdiArea->viewport()->rect());
         centreTitles();
@@ -357,6 +367,10 @@ QWidget *TMAIN::openChild(const QString &itemName, const QString &caption, const
     window->show();
     if (child->testAttribute(Qt::WA_Resized))
         window->resize(wanted + window->size() - child->size());
+    window->setProperty(DefaultSize, window->size());
+    window->installEventFilter(this);
+    if (const std::optional<QRect> kept = LayoutMemory::instance().windowGeometry(caption))
+        window->setGeometry(*kept);
     // A window opens within the work area, down to its own least size: its bottom buttons
     // stay in sight on a small screen. A step of the cascade it has no room for is given up.
     if (isVisible()) {
@@ -387,8 +401,32 @@ QPoint TMAIN::freeCascadePlace(const QMdiSubWindow *window) const
     return QPoint(0, 0);
 }
 
+// The size and place of a window in its normal state; a minimised or maximised one keeps
+// what it had before.
+void TMAIN::keepPlace(const QMdiSubWindow *window) const
+{
+    if (!(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        LayoutMemory::instance().storeWindowGeometry(window->windowTitle(), window->geometry());
+}
+
+// The operator's layout is forgotten; the open windows go back to the size they opened with,
+// cascaded in their order, and their lists to their default widths.
+void TMAIN::restoreDefaultLayout()
+{
+    LayoutMemory::instance().forget();
+    const QList<QMdiSubWindow *> windows = m_mdiArea->subWindowList();
+    for (QMdiSubWindow *window : windows) {
+        window->showNormal();
+        window->resize(window->property(DefaultSize).toSize());
+        window->move(-1, -1);
+    }
+    for (QMdiSubWindow *window : windows)
+        window->move(freeCascadePlace(window));
+}
+
 void TMAIN::applyLogin(const QString &currentOperator, const QStringList &permissions)
 {
+    LayoutMemory::instance().setOperator(currentOperator);
     m_operatorPane->setText(QStringLiteral("当前用户为:") + currentOperator);
     for (const Permissions::Permission &permission : Permissions::all()) {
         for (const QString &item : permission.items)
@@ -432,6 +470,8 @@ void TMAIN::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    for (const QMdiSubWindow *window : m_mdiArea->subWindowList())
+        keepPlace(window);
     if (m_exitHook)
         m_exitHook();
     event->accept();

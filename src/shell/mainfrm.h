@@ -1,7 +1,8 @@
 #pragma once
 // The main window: an MDI frame with the menu, the toolbar, the background picture with the
 // shop name, and the status bar. Child windows are opened by caption: a command whose
-// window is open brings it to the front instead of opening a second one.
+// window is open brings it to the front instead of opening a second one. A window opens
+// where its operator left it (LayoutMemory), or on the next free step of a cascade.
 
 #include <QHash>
 #include <QMainWindow>
@@ -59,6 +60,8 @@ private:
     void listChildWindows();
     void createToolBar();
     QPoint freeCascadePlace(const QMdiSubWindow *window) const;
+    void keepPlace(const QMdiSubWindow *window) const;
+    void restoreDefaultLayout();
     void createBackground();
     void createStatusBar();
     void readSettings();

@@ -47,6 +47,13 @@ GridColumn GridColumn::footerSum() const
     return column;
 }
 
+GridColumn GridColumn::footerAligned(Qt::Alignment value) const
+{
+    GridColumn column = *this;
+    column.footerAlignment = value;
+    return column;
+}
+
 GridColumn GridColumn::markingRows() const
 {
     GridColumn column = *this;
@@ -56,6 +63,11 @@ GridColumn GridColumn::markingRows() const
 
 
 QString GridColumn::caption() const { return title.isEmpty() ? field : title; }
+
+Qt::Alignment GridColumn::footerTextAlignment() const
+{
+    return footerAlignment == Qt::Alignment() ? alignment : footerAlignment;
+}
 
 QVariant GridColumn::displayValue(const QVariant &stored) const
 {

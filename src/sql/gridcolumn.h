@@ -22,6 +22,7 @@ struct GridColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Footer footer = NoFooter;
     QString footerText;  // for FooterText
+    Qt::Alignment footerAlignment;  // none given: as the column's cells
     bool marksRow = false;
 
     GridColumn() = default;
@@ -33,11 +34,14 @@ struct GridColumn {
     GridColumn footerLabel(const QString &text) const;  // a fixed text
     GridColumn footerCount() const;                     // the number of rows
     GridColumn footerSum() const;                       // the sum of this column's field
+    GridColumn footerAligned(Qt::Alignment value) const;
     // A row with a value in this column is drawn on the attention background of the
     // program's look, so that it stands out of the list.
     GridColumn markingRows() const;
 
     QString caption() const;
+    // How the footer's text stands in its cell.
+    Qt::Alignment footerTextAlignment() const;
 
     // What a grid cell shows for a stored value: numbers as stored (12.5, 0), dates in the
     // program's format; nothing for yes/no, which shows as a check mark.

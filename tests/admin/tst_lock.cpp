@@ -20,6 +20,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -143,6 +144,39 @@ private slots:
         QVERIFY(lock.dialog.isVisible());
         QCOMPARE(lock.dialog.windowFlags() & Qt::WindowCloseButtonHint, Qt::WindowFlags());
         QVERIFY(Prompt::Script::messages().isEmpty());
+    }
+
+    void lockedItCoversTheScreenAndCannotBeMinimisedAway()
+    {
+        ProgramFixture fixture;
+        Session::set(QStringLiteral("0003"), QStringLiteral("pw"));
+        TMAIN main;
+        main.show();
+        Tguaqi dialog(&main);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(!dialog.isFullScreen());
+        dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("pw"));
+        dialog.lock();
+        QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+        QTRY_VERIFY(dialog.isFullScreen());
+        QTRY_COMPARE(dialog.frameGeometry(), dialog.screen()->geometry());
+        // The password and its button stay in the middle of the screen.
+        const QRect group = dialog.findChild<QGroupBox *>()->geometry();
+        QVERIFY(qAbs(group.center().x() - dialog.rect().center().x()) <= 1);
+        QVERIFY(group.width() < dialog.width() / 2);
+
+        dialog.showMinimized();
+        QTRY_VERIFY(!dialog.isMinimized());
+        QVERIFY(dialog.isFullScreen());
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.close());
+        QVERIFY(dialog.isVisible());
+
+        dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("pw"));
+        dialog.wake();
+        QVERIFY(!dialog.isVisible());
     }
 
     void cancelAndEscapeBeforeLocking()

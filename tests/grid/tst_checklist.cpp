@@ -1,11 +1,15 @@
 #include "fixture.h"
+#include "grid/celldelegate.h"
 #include "grid/checklist.h"
 #include "base/dateformat.h"
 #include "sql/sql.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -38,6 +42,22 @@ struct Fixture {
         list.load(listStatement, {0});
     }
 };
+
+// The list's 串码 column as shown, top to bottom.
+QStringList shownSerials(const CheckList &list)
+{
+    QStringList serials;
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        serials << list.model()->index(row, 1).data().toString();
+    return serials;
+}
+
+void clickTitle(CheckList &list, int column)
+{
+    QHeaderView *header = list.horizontalHeader();
+    const QPoint centre(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+}
 
 } // namespace
 
@@ -204,6 +224,103 @@ private slots:
         QCOMPARE(f.list.indexAt(at).row(), 1);
         QTest::keyClick(&f.list, Qt::Key_F10);
         QCOMPARE(requests.size(), 1);
+    }
+
+    void titleClickSortsByTheStoredValue_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("ascending");  // 串码 as shown
+        QTest::newRow("text") << 1 << QStringList({"A1", "B2", "C3", "D4"});
+        QTest::newRow("number, not its text") << 2 << QStringList({"B2", "D4", "A1", "C3"});
+        QTest::newRow("date, not its text") << 3 << QStringList({"A1", "B2", "C3", "D4"});
+    }
+    void titleClickSortsByTheStoredValue()
+    {
+        QFETCH(int, column);
+        QFETCH(QStringList, ascending);
+        Fixture f;
+        addRecord(QStringLiteral("0000000000"), QStringLiteral("D4"), 4, QStringLiteral("2024-11-01"));
+        f.list.load(listStatement, {0});
+        f.list.resize(600, 300);
+        f.list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.list));
+        QCOMPARE(shownSerials(f.list), QStringList({"D4", "A1", "B2", "C3"}));  // the statement's order
+
+        clickTitle(f.list, column);
+        QCOMPARE(shownSerials(f.list), ascending);
+        QCOMPARE(f.list.horizontalHeader()->sortIndicatorSection(), column);
+        clickTitle(f.list, column);
+        std::reverse(ascending.begin(), ascending.end());
+        QCOMPARE(shownSerials(f.list), ascending);
+        // A row number still names the statement's row.
+        QCOMPARE(f.list.cell(0, 1), QStringLiteral("D4"));
+        QCOMPARE(f.list.value(1, QStringLiteral("串码")).toString(), QStringLiteral("A1"));
+    }
+
+    void ticksAndChangedCellsStayWithTheirRecordsWhenSorted()
+    {
+        Fixture f;
+        f.list.resize(600, 300);
+        f.list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.list));
+        QSignalSpy counts(&f.list, &CheckList::tickedCountChanged);
+        f.list.setTicked(0, true);  // A1
+        f.list.setCell(1, 1, QStringLiteral("Z9"));  // B2's serial changed in memory
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts.constLast().at(0).toInt(), 1);
+
+        clickTitle(f.list, 1);
+        clickTitle(f.list, 1);  // 串码 descending: Z9 (B2), C3, A1
+        QCOMPARE(shownSerials(f.list), QStringList({"Z9", "C3", "A1"}));
+        QCOMPARE(f.list.model()->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        QCOMPARE(f.list.model()->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(f.list.tickedRows(), QList<int>({0}));
+
+        // A tick given on the sorted list goes to the record shown there.
+        const QRect box = f.list.visualRect(f.list.model()->index(1, 0));
+        QTest::mouseClick(f.list.viewport(), Qt::LeftButton, {}, QPoint(box.left() + 8, box.center().y()));
+        QVERIFY(f.list.isTicked(2));  // C3
+        QCOMPARE(f.list.tickedRows(), QList<int>({2, 0}));  // top to bottom as shown
+        QCOMPARE(f.list.tickedCount(), 2);
+        QCOMPARE(counts.constLast().at(0).toInt(), 2);
+        QCOMPARE(f.list.cell(1, 1), QStringLiteral("Z9"));
+        QTest::mouseClick(f.list.viewport(), Qt::LeftButton, {}, f.list.visualRect(f.list.model()->index(1, 2)).center());
+        QCOMPARE(f.list.selectedRow(), 2);
+
+        f.list.selectRecord(0);
+        QCOMPARE(f.list.selectedRow(), 0);
+        QCOMPARE(f.list.selectionModel()->selectedRows().constFirst().row(), 2);
+
+        // A load keeps the order chosen and drops the ticks.
+        f.list.load(listStatement, {0});
+        QCOMPARE(shownSerials(f.list), QStringList({"C3", "B2", "A1"}));
+        QCOMPARE(f.list.tickedCount(), 0);
+        QCOMPARE(counts.constLast().at(0).toInt(), 0);
+    }
+    void aFifteenDigitSerialShowsInFullAndACutCellHasATooltip()
+    {
+        ProgramFixture fixture;
+        addRecord(QStringLiteral("0000000001"), QStringLiteral("861234567890123"), 1, QStringLiteral("2024-03-05"));
+        CheckList list;
+        list.setColumns(pickUpColumns());
+        list.load(listStatement, {0});
+        list.resize(700, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        auto *cells = qobject_cast<CellDelegate *>(list.itemDelegate());
+        QVERIFY(cells);
+        const auto cut = [&](int column) {
+            QStyleOptionViewItem option;
+            option.initFrom(list.viewport());
+            option.widget = &list;
+            const QModelIndex index = list.model()->index(0, column);
+            option.rect = list.visualRect(index);
+            return cells->cutText(option, index);
+        };
+        QVERIFY(list.columnWidth(1) >= 80);
+        QCOMPARE(cut(1), QString());
+        list.horizontalHeader()->resizeSection(1, 30);
+        QCOMPARE(cut(1), QStringLiteral("861234567890123"));
     }
 };
 

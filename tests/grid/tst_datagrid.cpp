@@ -1,7 +1,9 @@
 #include "fixture.h"
 #include "grid/datagrid.h"
 #include "base/dateformat.h"
+#include "grid/celldelegate.h"
 #include "grid/gridfooter.h"
+#include "widgets/layoutmemory.h"
 #include "widgets/prompt.h"
 #include "sql/sql.h"
 #include "widgets/taskprogress.h"
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +23,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -89,6 +94,46 @@ bool shownOnScreen(DataGrid &grid)
     return QTest::qWaitForWindowExposed(&grid);
 }
 
+// The whole text of a cell the grid draws cut, or nothing when it shows in full.
+QString cutText(const DataGrid &grid, int row, int column)
+{
+    QTableView *view = grid.view();
+    auto *delegate = qobject_cast<CellDelegate *>(view->itemDelegate());
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.widget = view;
+    const QModelIndex index = view->model()->index(row, column);
+    option.rect = view->visualRect(index);
+    return delegate ? delegate->cutText(option, index) : QStringLiteral("no cell delegate");
+}
+
+// A window named "liebiao" holding a grid named "DBGridEh1" over the records.
+struct ListWindow {
+    QWidget window;
+    DataGrid *grid = new DataGrid(&window);
+    explicit ListWindow(const QList<GridColumn> &columns)
+    {
+        window.setObjectName(QStringLiteral("liebiao"));
+        grid->setObjectName(QStringLiteral("DBGridEh1"));
+        (new QVBoxLayout(&window))->addWidget(grid);
+        grid->setColumns(columns);
+        grid->setQuery(QStringLiteral("select * from 流水记录 order by 编号"));
+        window.resize(900, 300);
+        window.show();
+    }
+    int width(int column) const { return grid->view()->columnWidth(column); }
+    // Drags the right edge of a column's title by `by` pixels, as the clerk does.
+    void drag(int column, int by)
+    {
+        QHeaderView *header = grid->view()->horizontalHeader();
+        const QPoint edge(header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+        QTest::mouseMove(header->viewport(), edge + QPoint(by / 2, 0));
+        QTest::mouseMove(header->viewport(), edge + QPoint(by, 0));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, edge + QPoint(by, 0));
+    }
+};
+
 } // namespace
 
 class TestDataGrid : public QObject {
@@ -147,10 +192,12 @@ private slots:
         QCOMPARE(title(grid, 1), QStringLiteral("新串码"));
         QCOMPARE(grid.view()->model()->index(0, 0).data().toString(), QStringLiteral("1"));
         QVERIFY(!grid.view()->model()->index(0, 1).data().isValid());
-        QCOMPARE(grid.view()->horizontalHeader()->sectionSize(0), 120);
-        QCOMPARE(grid.view()->horizontalHeader()->sectionSize(1), 45);
+        // Never narrower than the figures; a new statement keeps the widths.
+        const int number = grid.view()->horizontalHeader()->sectionSize(0);
+        QVERIFY(number >= 120);
+        QVERIFY(grid.view()->horizontalHeader()->sectionSize(1) >= 45);
         grid.setQuery(QStringLiteral("select * from 流水记录"));
-        QCOMPARE(grid.view()->horizontalHeader()->sectionSize(0), 120);
+        QCOMPARE(grid.view()->horizontalHeader()->sectionSize(0), number);
     }
 
     void boundValuesSelectRowsAndSortKeepsThem()
@@ -342,6 +389,112 @@ private slots:
         QCOMPARE(shown, QStringList({"", "查找..."}));
         // The menu's corner stands on the current row.
         QCOMPARE(grid.view()->indexAt(grid.view()->viewport()->mapFromGlobal(shownAt)).row(), 3);
+    }
+
+    void columnsOpenWideEnoughForWhatTheyHold_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("figure");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("serial of 15 digits") << "串码" << int(GridColumn::Text) << 60 << "861234567890123";
+        QTest::newRow("new serial") << "新串码" << int(GridColumn::Text) << 60 << "861234567890123";
+        QTest::newRow("phone of 11 digits") << "电话" << int(GridColumn::Text) << 40 << "13800138000";
+        QTest::newRow("date") << "接机日期" << int(GridColumn::Date) << 30 << "2024-12-28";
+        QTest::newRow("customer in Chinese") << "顾客名称" << int(GridColumn::Text) << 72 << "深圳华强北电子";
+        QTest::newRow("wide figure kept") << "维修备注" << int(GridColumn::Text) << 400 << "换屏";
+    }
+    void columnsOpenWideEnoughForWhatTheyHold()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, kind);
+        QFETCH(int, figure);
+        QFETCH(QString, value);
+        ProgramFixture fixture;
+        ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, %1) values ('1', ?)").arg(field), {value});
+        const GridColumn column = GridColumn(field, GridColumn::Kind(kind)).sized(figure);
+        ListWindow list({GridColumn(QStringLiteral("编号")), column});
+        QVERIFY(list.width(1) >= figure);
+        QCOMPARE(cutText(*list.grid, 0, 1), QString());
+        // The title shows in full too.
+        const QFontMetrics titles = list.grid->view()->horizontalHeader()->fontMetrics();
+        QVERIFY(list.width(1) > titles.horizontalAdvance(column.caption()));
+    }
+
+    void footerLabelsShowInFull()
+    {
+        ProgramFixture fixture;
+        const GridColumn label = GridColumn(QStringLiteral("已检测"), GridColumn::YesNo)
+                                     .sized(55)
+                                     .footerLabel(QStringLiteral("合计维修价格"));
+        ListWindow list({GridColumn(QStringLiteral("编号")), label});
+        QVERIFY(list.width(1) > list.grid->view()->fontMetrics().horizontalAdvance(QStringLiteral("合计维修价格")));
+    }
+
+    void aCutCellShowsItsWholeTextAsTooltip()
+    {
+        ProgramFixture fixture;
+        addRecord(QStringLiteral("1"), QStringLiteral("Galaxy S24 Ultra 512GB 钛灰色"), 1);
+        ListWindow list({GridColumn(QStringLiteral("编号")), GridColumn(QStringLiteral("型号"))});
+        QVERIFY(QTest::qWaitForWindowExposed(&list.window));
+        QTableView *view = list.grid->view();
+        QCOMPARE(view->horizontalHeader()->toolTip(), QStringLiteral("单击列头可实现排序"));
+        const auto hover = [view](int column) {
+            const QRect cell = view->visualRect(view->model()->index(0, column));
+            QHelpEvent help(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(view->viewport(), &help);
+        };
+        hover(0);
+        QVERIFY(!QToolTip::isVisible());
+        QCOMPARE(cutText(*list.grid, 0, 0), QString());
+        QCOMPARE(cutText(*list.grid, 0, 1), QStringLiteral("Galaxy S24 Ultra 512GB 钛灰色"));
+        hover(1);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QStringLiteral("Galaxy S24 Ultra 512GB 钛灰色"));
+        // Widened until the text fits, the cell has no tooltip.
+        view->horizontalHeader()->resizeSection(1, 600);
+        QCOMPARE(cutText(*list.grid, 0, 1), QString());
+        hover(1);
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QToolTip::hideText();
+    }
+
+    void aDraggedColumnKeepsItsWidthForItsOperator()
+    {
+        ProgramFixture fixture;
+        const QList<GridColumn> columns{GridColumn(QStringLiteral("编号")), GridColumn(QStringLiteral("串码")),
+                                        GridColumn(QStringLiteral("型号"))};
+        LayoutMemory::instance().setOperator(QStringLiteral("0001"));
+        int defaultSerial = 0;
+        int dragged = 0;
+        {
+            ListWindow list(columns);
+            QVERIFY(QTest::qWaitForWindowExposed(&list.window));
+            defaultSerial = list.width(1);
+            list.drag(1, 60);
+            dragged = list.width(1);
+            QVERIFY(dragged > defaultSerial + 30);
+            // A width the grid sets itself is not the clerk's.
+            list.grid->view()->horizontalHeader()->resizeSection(2, 333);
+        }
+        {
+            ListWindow list(columns);  // as at the next start
+            QCOMPARE(list.width(1), dragged);
+            QVERIFY(list.width(2) != 333);
+        }
+        LayoutMemory::instance().setOperator(QStringLiteral("0002"));
+        {
+            ListWindow list(columns);
+            QCOMPARE(list.width(1), defaultSerial);
+        }
+        LayoutMemory::instance().setOperator(QStringLiteral("0001"));
+        ListWindow list(columns);
+        QCOMPARE(list.width(1), dragged);
+        LayoutMemory::instance().forget();
+        QCOMPARE(list.width(1), defaultSerial);
+        ListWindow again(columns);
+        QCOMPARE(again.width(1), defaultSerial);
+        LayoutMemory::instance().setOperator(QString());
     }
 
     void findSearchesBeyondFetchedRows_data()

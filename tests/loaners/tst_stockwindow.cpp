@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "loanertest.h"
 #include "../records/stagewindowtest.h"
+#include "grid/gridfooter.h"
 #include "loaners/beiyongshoujifrm.h"
 #include "loaners/store/loanerstore.h"
 #include "widgets/prompt.h"
@@ -91,6 +92,10 @@ void TestStockWindow::opensOnTheWholeStock()
     QCOMPARE(gridTitles(grid()), (QStringList{"串码", "品牌", "型号", "颜色", "配件", "领用", "顾客姓名", "领用日期"}));
     QCOMPARE(gridValues(grid(), QStringLiteral("串码")), (QStringList{"A1", "B2", "C3"}));
     QCOMPARE(grid()->footerTexts().mid(0, 2), (QStringList{"合计数量", "3"}));
+    // "合计数量" stands at the right of its cell, under the serials, which stand at the left.
+    const GridFooter *footer = grid()->findChild<GridFooter *>();
+    QCOMPARE(footer->cells().at(0).alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QCOMPARE(grid()->columns().at(0).alignment & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
     QStringList offered;
     for (int i = 0; i < box("ComboBox3")->count(); ++i)
         offered << box("ComboBox3")->itemText(i);

@@ -17,9 +17,12 @@
 #include "records/xiangxijilufrm.h"
 
 #include <QAction>
+#include <QChart>
+#include <QChartView>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QLineSeries>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -231,6 +234,37 @@ private slots:
         }
     }
 
+    void weeksWithoutReturnsShowNoPointOrLabel()
+    {
+        ProgramFixture fixture;
+        // Returns in the weeks of 06-10 (after 1 and 3 days) and 06-17 (after 2); the other ten
+        // weeks have none.
+        insertReturned(QStringLiteral("2024-06-09"), QStringLiteral("2024-06-10"));
+        insertReturned(QStringLiteral("2024-06-08"), QStringLiteral("2024-06-11"));
+        insertReturned(QStringLiteral("2024-06-15"), QStringLiteral("2024-06-17"));
+        Tgaikuang window;
+        window.setToday(June20);
+        window.show();
+        QLineSeries *median = nullptr;
+        for (QAbstractSeries *series : window.findChild<QChartView *>(QStringLiteral("Chart1"))->chart()->series()) {
+            if (auto *line = qobject_cast<QLineSeries *>(series))
+                median = line;
+        }
+        QVERIFY(median);
+        QCOMPARE(median->count(), 12);
+        QVERIFY(median->pointLabelsVisible());
+        QStringList labelled;
+        for (int i = 0; i < median->count(); ++i) {
+            const auto configuration = median->pointConfiguration(i);
+            const bool label = configuration.value(QXYSeries::PointConfiguration::LabelVisibility, true).toBool();
+            const bool point = configuration.value(QXYSeries::PointConfiguration::Visibility, true).toBool();
+            QCOMPARE(point, label);
+            if (label)
+                labelled << QStringLiteral("%1:%2").arg(i).arg(median->at(i).y());
+        }
+        QCOMPARE(labelled, QStringList({"10:2", "11:2"}));
+    }
+
     void tenMostFrequentOfNinetyDays()
     {
         ProgramFixture fixture;
@@ -372,7 +406,7 @@ private slots:
         main.applyLogin(QStringLiteral("0003"), granted);
         QAction *item = main.findChild<QAction *>(QStringLiteral("N32"));
         QVERIFY(item);
-        QCOMPARE(item->text(), QStringLiteral("服务台概况"));
+        QCOMPARE(item->text(), QStringLiteral("服务台概况(&G)"));
         QCOMPARE(item->isEnabled(), enabled);
         main.clickItem(QStringLiteral("N32"));
         QCOMPARE(childOf<Tgaikuang>(main) != nullptr, enabled);

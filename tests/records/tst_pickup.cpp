@@ -13,6 +13,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -186,10 +187,20 @@ void TestPickUp::tickAllAndNone()
 {
     insertFour();
     openWindow();
+    auto *count = namedChild<QLabel>(m_window.get(), "TickedCount");
+    QCOMPARE(count->text(), QStringLiteral("已选 0 台"));
     QTest::mouseClick(namedChild<QPushButton>(m_window.get(), "Button1"), Qt::LeftButton);
     QCOMPARE(list()->tickedRows(), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(count->text(), QStringLiteral("已选 4 台"));
+    QCOMPARE(count->accessibleName(), count->text());
+    list()->setTicked(2, false);
+    QCOMPARE(count->text(), QStringLiteral("已选 3 台"));
     QTest::mouseClick(namedChild<QPushButton>(m_window.get(), "Button2"), Qt::LeftButton);
     QVERIFY(list()->tickedRows().isEmpty());
+    QCOMPARE(count->text(), QStringLiteral("已选 0 台"));
+    list()->setTicked(1, true);
+    m_window->reloadAll();
+    QCOMPARE(count->text(), QStringLiteral("已选 0 台"));
 }
 
 void TestPickUp::tabFollowsTheLayout()

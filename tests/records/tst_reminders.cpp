@@ -10,14 +10,18 @@
 #include "records/store/reminderstore.h"
 #include "records/tixingfrm.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+
+#include <functional>
 
 using ReminderStore::Tab;
 
@@ -175,26 +179,44 @@ private slots:
         QCOMPARE(window.findChild<QTabWidget *>(QStringLiteral("RzPageControl1"))->currentIndex(), 0);
     }
 
-    void dayBoxesStandInTheTabCaptions()
+    void dayBoxesAreFoundByScreenReadersWithTheirCaptions()
     {
         Ttixing window;
         window.show();
-        QTabBar *tabs = window.findChild<QTabWidget *>(QStringLiteral("RzPageControl1"))->tabBar();
+        QTabWidget *tabs = window.findChild<QTabWidget *>(QStringLiteral("RzPageControl1"));
+        // Every object a screen reader reaches from the window.
+        QSet<QObject *> reached;
+        std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *face) {
+            if (!face)
+                return;
+            reached << face->object();
+            for (int i = 0; i < face->childCount(); ++i)
+                walk(face->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(&window));
+        const QStringList names{"接机超过几天未维修领机的手机", "领机后超过几天未维修的手机",
+                                "维修后超过几天未返回交付给顾客的手机"};
         const QStringList captions{"接机超过 3 天未维修领机的手机", "领机后超过 10 天未维修的手机",
                                    "维修后超过 1 天未返回交付给顾客的手机"};
         for (int i = 0; i < 3; ++i) {
-            QWidget *caption = tabs->tabButton(i, QTabBar::LeftSide);
-            QVERIFY(caption);
-            const QList<QLabel *> labels = caption->findChildren<QLabel *>();
-            QCOMPARE(labels.size(), 2);
-            const QLineEdit *days = caption->findChild<QLineEdit *>();
-            QCOMPARE(days->objectName(), QStringLiteral("Edit%1").arg(i + 1));
-            QCOMPARE(labels.at(0)->text() + ' ' + days->text() + ' ' + labels.at(1)->text(), captions.at(i));
-            QVERIFY(labels.at(0)->geometry().right() < days->geometry().left());
-            QVERIFY(days->geometry().right() < labels.at(1)->geometry().left());
-            QCOMPARE(window.findChild<QWidget *>(QStringLiteral("TabSheet%1").arg(i + 4))->parentWidget()->parentWidget(),
-                     window.findChild<QTabWidget *>(QStringLiteral("RzPageControl1")));
+            QLineEdit *days = window.findChild<QLineEdit *>(QStringLiteral("Edit%1").arg(i + 1));
+            QVERIFY(reached.contains(days));
+            QCOMPARE(QAccessible::queryAccessibleInterface(days)->text(QAccessible::Name), names.at(i));
+            QCOMPARE(tabs->tabText(i), captions.at(i));
+            QVERIFY(tabs->widget(i)->isAncestorOf(days));
+            QLabel *lead = nullptr;
+            for (QLabel *label : tabs->widget(i)->findChildren<QLabel *>()) {
+                if (label->buddy() == days)
+                    lead = label;
+            }
+            QVERIFY(lead);
+            QVERIFY(captions.at(i).startsWith(lead->text()));
         }
+        // The tab follows the box, showing the days in use.
+        window.findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(QStringLiteral("7"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("领机后超过 7 天未维修的手机"));
+        window.findChild<QLineEdit *>(QStringLiteral("Edit2"))->clear();
+        QCOMPARE(tabs->tabText(1), QStringLiteral("领机后超过 10 天未维修的手机"));
     }
 
     void everyKeystrokeListsItsTabAgain()

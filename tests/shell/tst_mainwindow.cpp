@@ -1,5 +1,6 @@
 #include "shell/mainfrm.h"
 #include "base/settingsfile.h"
+#include "core/permissions.h"
 #include "fixture.h"
 #include "widgets/prompt.h"
 
@@ -271,6 +272,66 @@ private slots:
         QTRY_COMPARE(desk.captions().size(), 2);
         desk.window->clickItem(QStringLiteral("N31"));
         QCOMPARE(desk.area()->activeSubWindow()->pos(), step);
+    }
+
+    void childWindowsKeepTheirPlaceAndSizeForTheirOperator()
+    {
+        Desk desk;
+        QVERIFY(QTest::qWaitForWindowExposed(desk.window.get()));
+        desk.window->applyLogin(QStringLiteral("0001"), Permissions::names());
+        desk.window->clickItem(QStringLiteral("N10"));
+        const QRect opened = desk.area()->activeSubWindow()->geometry();
+        const QRect moved(70, 50, 420, 260);
+        desk.area()->activeSubWindow()->setGeometry(moved);
+        desk.area()->activeSubWindow()->close();
+        QTRY_VERIFY(desk.captions().isEmpty());
+        desk.window->clickItem(QStringLiteral("N10"));
+        QCOMPARE(desk.area()->activeSubWindow()->geometry(), moved);
+        desk.area()->activeSubWindow()->move(90, 60);
+
+        // The next start: kept also for a window still open at the exit.
+        desk.window->close();
+        desk.window = std::make_unique<TMAIN>();
+        desk.window->resize(1000, 700);
+        desk.window->registerChild(QStringLiteral("N10"), QStringLiteral("N10"), [] {
+            auto *child = new QWidget;
+            child->resize(300, 200);
+            return child;
+        });
+        desk.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(desk.window.get()));
+        desk.window->applyLogin(QStringLiteral("0001"), Permissions::names());
+        desk.window->clickItem(QStringLiteral("N10"));
+        QCOMPARE(desk.area()->activeSubWindow()->geometry(), moved.translated(20, 10));
+        desk.area()->activeSubWindow()->close();
+        QTRY_VERIFY(desk.captions().isEmpty());
+
+        // Another operator has a layout of their own.
+        desk.window->applyLogin(QStringLiteral("0002"), Permissions::names());
+        desk.window->clickItem(QStringLiteral("N10"));
+        QCOMPARE(desk.area()->activeSubWindow()->geometry(), opened);
+    }
+
+    void theDefaultLayoutCanBeRestored()
+    {
+        Desk desk;
+        QVERIFY(QTest::qWaitForWindowExposed(desk.window.get()));
+        desk.window->applyLogin(QStringLiteral("0001"), Permissions::names());
+        desk.window->clickItem(QStringLiteral("N10"));
+        desk.window->clickItem(QStringLiteral("N29"));
+        QList<QMdiSubWindow *> open = desk.area()->subWindowList();
+        const QList<QRect> opened{open.at(0)->geometry(), open.at(1)->geometry()};
+        open.at(0)->setGeometry(200, 150, 500, 400);
+        open.at(1)->setGeometry(10, 300, 250, 150);
+        open.at(1)->close();
+        QTRY_COMPARE(desk.captions().size(), 1);
+
+        desk.window->clickItem(QStringLiteral("N37"));
+        QCOMPARE(open.at(0)->geometry(), opened.at(0));
+        // Forgotten: the closed window opens at its default again.
+        desk.window->clickItem(QStringLiteral("N29"));
+        QCOMPARE(desk.area()->activeSubWindow()->size(), opened.at(1).size());
+        QCOMPARE(desk.window->findChild<QAction *>(QStringLiteral("N37"))->text(), QStringLiteral("恢复默认窗口布局(&R)"));
     }
 
     void exitQuestion()
