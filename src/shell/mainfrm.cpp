@@ -367,19 +367,26 @@ QWidget *TMAIN::openChild(const QString &itemName, const QString &caption, const
     window->show();
     if (child->testAttribute(Qt::WA_Resized))
         window->resize(wanted + window->size() - child->size());
+    fitIntoWorkArea(window);
     window->setProperty(DefaultSize, window->size());
     window->installEventFilter(this);
-    if (const std::optional<QRect> kept = LayoutMemory::instance().windowGeometry(caption))
+    if (const std::optional<QRect> kept = LayoutMemory::instance().windowGeometry(caption)) {
         window->setGeometry(*kept);
-    // A window opens within the work area, down to its own least size: its bottom buttons
-    // stay in sight on a small screen. A step of the cascade it has no room for is given up.
-    if (isVisible()) {
-        const QSize area = m_mdiArea->viewport()->size();
-        window->resize(window->size().boundedTo(area).expandedTo(window->minimumSizeHint()));
-        window->move(qBound(0, window->x(), qMax(0, area.width() - window->width())),
-                     qBound(0, window->y(), qMax(0, area.height() - window->height())));
+        fitIntoWorkArea(window);
     }
     return child;
+}
+
+// A window stands within the work area, down to its own least size: its bottom buttons stay
+// in sight on a small screen. A step of the cascade it has no room for is given up.
+void TMAIN::fitIntoWorkArea(QMdiSubWindow *window) const
+{
+    if (!isVisible())
+        return;
+    const QSize area = m_mdiArea->viewport()->size();
+    window->resize(window->size().boundedTo(area).expandedTo(window->minimumSizeHint()));
+    window->move(qBound(0, window->x(), qMax(0, area.width() - window->width())),
+                 qBound(0, window->y(), qMax(0, area.height() - window->height())));
 }
 
 // The first step of the cascade (down and right by a title bar's height) that no other
@@ -420,8 +427,10 @@ void TMAIN::restoreDefaultLayout()
         window->resize(window->property(DefaultSize).toSize());
         window->move(-1, -1);
     }
-    for (QMdiSubWindow *window : windows)
+    for (QMdiSubWindow *window : windows) {
         window->move(freeCascadePlace(window));
+        fitIntoWorkArea(window);
+    }
 }
 
 void TMAIN::applyLogin(const QString &currentOperator, const QStringList &permissions)

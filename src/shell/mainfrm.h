@@ -60,6 +60,7 @@ private:
     void listChildWindows();
     void createToolBar();
     QPoint freeCascadePlace(const QMdiSubWindow *window) const;
+    void fitIntoWorkArea(QMdiSubWindow *window) const;
     void keepPlace(const QMdiSubWindow *window) const;
     void restoreDefaultLayout();
     void createBackground();

@@ -140,7 +140,19 @@ private slots:
                              "新配件", "新价格", "已返回", "返回日期", "快递单号", "返回经手人", "返回备注"}));
         QCOMPARE(widths, (QList<int>{80, 100, 70, 70, 40, 60, 60, 100, 70, 70, 80, 80, 80, 70, 80, 80, 60, 80, 70,
                                      70, 50, 50, 80, 80, 70, 80, 45, 100, 60, 50, 65, 60, 50, 80, 80, 70, 80}));
-        QCOMPARE(m_grid->view()->horizontalHeader()->sectionSize(34), 80);
+        // Shown at least as wide as the figures, the serials wide enough for 15 digits.
+        const QHeaderView *header = m_grid->view()->horizontalHeader();
+        for (int column = 0; column < columns.size(); ++column)
+            QVERIFY2(header->sectionSize(column) >= widths.at(column), qPrintable(titles.at(column)));
+        const int digits = m_grid->view()->fontMetrics().horizontalAdvance(QStringLiteral("861234567890123"));
+        QVERIFY(header->sectionSize(1) > digits);
+        QVERIFY(header->sectionSize(27) > digits);
+        // The footer's "合计维修价格" under 已维修领机 shows in full.
+        QCOMPARE(m_grid->footerTexts().at(15), QStringLiteral("合计维修价格"));
+        QVERIFY(header->sectionSize(15) > m_grid->view()->fontMetrics().horizontalAdvance(QStringLiteral("合计维修价格")));
+        // The cells' tooltips are their own texts; how to sort is told on the titles.
+        QVERIFY(m_grid->view()->toolTip().isEmpty());
+        QCOMPARE(header->toolTip(), QStringLiteral("单击列头可实现排序"));
     }
 
     void filterThroughTheControls_data()
