@@ -55,11 +55,13 @@ int save(const Header &header, const QList<Row> &rows,
     const QString batch = RecordNumber::nextBatch();
     Sql::Prepared insert(InsertStatement);
     int stored = 0;
+    QString record;
     Sql::dialect().insertMany(SerialIndex::records(), [&] {
         for (const Row &row : rows) {
             if (row.model.isEmpty())
                 continue;
-            const QString record = RecordNumber::nextRecord();
+            // The largest number is looked up once; the batch's own follow it.
+            record = record.isEmpty() ? RecordNumber::nextRecord() : RecordNumber::after(record);
             if (numbered)
                 numbered(row, record);
             const double price = Sql::userNumberOrZero(row.price, QStringLiteral("第%1行的价格").arg(row.row));
