@@ -18,18 +18,7 @@ namespace BenchDb {
 namespace {
 
 const QString ServerDatabase = QStringLiteral("brenvik_bench");
-
-ConnectionSettings serverSettings(const QString &database)
-{
-    ConnectionSettings settings;
-    settings.engine = Engine::PostgreSQL;
-    settings.host = qEnvironmentVariable("PGHOST");
-    settings.port = qEnvironmentVariable("PGPORT").toInt();
-    settings.user = qEnvironmentVariable("PGUSER");
-    settings.database = database;
-    settings.applicationName = QStringLiteral("brenvik-bench");
-    return settings;
-}
+const QString BenchApplication = QStringLiteral("brenvik-bench");
 
 // Runs `work` on a connection of its own to `settings`' database.
 void onConnection(const ConnectionSettings &settings, const std::function<void(QSqlDatabase &)> &work)
@@ -97,17 +86,17 @@ void create(const QString &path)
         onConnection(ConnectionSettings::file(path), createTables);
         return;
     }
-    onConnection(serverSettings(qEnvironmentVariable("PGDATABASE", QStringLiteral("postgres"))), [](QSqlDatabase &db) {
+    onConnection(ConnectionSettings::onServer(qEnvironmentVariable("PGDATABASE", QStringLiteral("postgres")), BenchApplication), [](QSqlDatabase &db) {
         QSqlQuery(db).exec(QStringLiteral("drop database if exists %1 with (force)").arg(ServerDatabase));
         if (!QSqlQuery(db).exec(QStringLiteral("create database %1").arg(ServerDatabase)))
             qFatal("cannot create the bench database on the server");
     });
-    onConnection(serverSettings(ServerDatabase), createTables);
+    onConnection(ConnectionSettings::onServer(ServerDatabase, BenchApplication), createTables);
 }
 
 void open(const QString &path)
 {
-    if (!DataModule::open(onServer() ? serverSettings(ServerDatabase) : ConnectionSettings::file(path)))
+    if (!DataModule::open(onServer() ? ConnectionSettings::onServer(ServerDatabase, BenchApplication) : ConnectionSettings::file(path)))
         qFatal("cannot open the database: %s", qPrintable(DataModule::failure()));
 }
 

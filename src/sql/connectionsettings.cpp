@@ -11,6 +11,18 @@ ConnectionSettings ConnectionSettings::file(const QString &path)
     return settings;
 }
 
+ConnectionSettings ConnectionSettings::onServer(const QString &name, const QString &application)
+{
+    ConnectionSettings settings;
+    settings.engine = Engine::PostgreSQL;
+    settings.host = qEnvironmentVariable("PGHOST");
+    settings.port = qEnvironmentVariable("PGPORT").toInt();
+    settings.user = qEnvironmentVariable("PGUSER");
+    settings.database = name;
+    settings.applicationName = application;
+    return settings;
+}
+
 std::optional<ConnectionSettings> ConnectionSettings::fromText(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);

@@ -21,6 +21,9 @@ struct ConnectionSettings {
     QString applicationName;  // the desk's name, as the server shows it
 
     static ConnectionSettings file(const QString &path);
+    // The database `name` on the server libpq's variables name (PGHOST, PGPORT, PGUSER), as
+    // `application`.
+    static ConnectionSettings onServer(const QString &name, const QString &application);
     // A file path, or a server's URI: postgresql://user@host:port/dbname or
     // postgresql:///dbname?host=/socket/folder (postgres:// as well). Nothing for a URI
     // without a database name or with an unreadable port.

@@ -1,6 +1,7 @@
 #include "dialect.h"
 
 #include <QSqlDriver>
+#include <QSqlQuery>
 
 const Dialect &sqliteDialect();
 const Dialect &postgresDialect();
@@ -13,4 +14,15 @@ const Dialect &Dialect::of(Engine engine)
 const Dialect &Dialect::of(const QSqlDatabase &db)
 {
     return of(db.driverName() == QLatin1String("QPSQL") ? Engine::PostgreSQL : Engine::SQLite);
+}
+
+QStringList Dialect::tableNames(const QSqlDatabase &db) const
+{
+    QSqlQuery query(db);
+    QStringList names;
+    if (!query.exec(tableListStatement()))
+        return names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
 }

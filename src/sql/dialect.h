@@ -97,7 +97,9 @@ public:
     virtual QString columnType(ColumnType type, const QString &quotedName) const = 0;
     virtual QString tableOptions() const = 0;
     // The names of the tables of `db`; empty when they cannot be read.
-    virtual QStringList tableNames(const QSqlDatabase &db) const = 0;
+    QStringList tableNames(const QSqlDatabase &db) const;
+    // The statement listing them.
+    virtual QString tableListStatement() const = 0;
     // The schema version kept in `db`: 0 for a database that keeps none, -1 when it cannot be read.
     virtual int version(const QSqlDatabase &db) const = 0;
     virtual QStringList setVersion(int version) const = 0;

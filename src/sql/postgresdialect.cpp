@@ -585,16 +585,10 @@ public:
 
     QString tableOptions() const override { return QString(); }
 
-    QStringList tableNames(const QSqlDatabase &db) const override
+    QString tableListStatement() const override
     {
-        QSqlQuery query(db);
-        QStringList names;
-        if (!query.exec(QStringLiteral("select table_name from information_schema.tables"
-                                       " where table_schema = current_schema() and table_type = 'BASE TABLE'")))
-            return names;
-        while (query.next())
-            names << query.value(0).toString();
-        return names;
+        return QStringLiteral("select table_name from information_schema.tables"
+                              " where table_schema = current_schema() and table_type = 'BASE TABLE'");
     }
 
     int version(const QSqlDatabase &db) const override

@@ -297,16 +297,7 @@ public:
 
     QString tableOptions() const override { return QStringLiteral(" STRICT"); }
 
-    QStringList tableNames(const QSqlDatabase &db) const override
-    {
-        QSqlQuery query(db);
-        QStringList names;
-        if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-            return names;
-        while (query.next())
-            names << query.value(0).toString();
-        return names;
-    }
+    QString tableListStatement() const override { return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"); }
 
     int version(const QSqlDatabase &db) const override
     {

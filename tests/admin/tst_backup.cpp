@@ -8,7 +8,6 @@
 #include "sql/dialect.h"
 #include "sql/sql.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -109,16 +108,6 @@ QString backupAt(const ProgramFixture &fixture, int version, int recorded)
         TestServer::dropDatabase(server);
     }
     return path;
-}
-
-QByteArray hashOf(const QString &file)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&in);
-    return hash.result();
 }
 
 QStringList filesIn(const QString &folder)

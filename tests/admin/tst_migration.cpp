@@ -12,7 +12,6 @@
 #include "sql/dialect.h"
 #include "sql/sql.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -78,16 +77,6 @@ QStringList contents()
         }
     }
     return rows;
-}
-
-QByteArray hashOf(const QString &file)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(&in);
-    return hash.result();
 }
 
 // A database the test may migrate into: a file that is not there yet, or a new empty
