@@ -32,7 +32,7 @@ void benchStore(const QDate &today)
                QStringLiteral(" (%1 phones)").arg(phones));
     }
     for (ReminderStore::Tab tab :
-         {ReminderStore::Tab::WaitingPickUp, ReminderStore::Tab::WaitingRepair, ReminderStore::Tab::WaitingReturn}) {
+         {ReminderStore::Tab::WaitingPickUp, ReminderStore::Tab::InRepair, ReminderStore::Tab::WaitingReturn}) {
         int phones = 0;
         const double ms = milliseconds([&] { phones = DashboardStore::overdueCount(tab, today); });
         report(QStringLiteral("count reminder tab %1").arg(int(tab) + 1), ms, QStringLiteral(" (%1 phones)").arg(phones));

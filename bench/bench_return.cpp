@@ -128,7 +128,7 @@ QString timingText(const Timing &timing)
 // The return list read with and without the spare phones lent against its phones.
 void benchLoanMarks()
 {
-    const StageStore::ListQuery marked = StageStore::waiting(StageStore::Stage::Return);
+    const StageStore::ListQuery marked = StageStore::waiting(StageStore::Stage::WaitingReturn);
     const QString plain = without(marked.statement, QStringLiteral("借用备用机"));
     CheckList list;
     const auto [withoutMarks, withMarks] = quickest([&] { list.load(plain, marked.values); },

@@ -108,11 +108,10 @@ void fillServiceRecords(int rows)
     Sql::Transaction transaction;
     Sql::exec(fillStatement(), {rows});
     transaction.commit();
-    // The server plans by its statistics, which a bulk load leaves out of date.
-    if (onServer()) {
-        Sql::exec(QStringLiteral("analyze"));
+    // As after a migration or a restore (and on a server whose autovacuum has run).
+    if (onServer())
         Sql::exec(QStringLiteral("reset statement_timeout"));
-    }
+    Sql::dialect().afterBulkLoad(Sql::connection());
 }
 
 double openFilled(const QString &dir, int records)

@@ -205,6 +205,9 @@ const QList<QList<Statement>> &upgradeSteps()
                                     " (ORDER BY ctid) AS n FROM 操作员) AS ordered WHERE 操作员.ctid = ordered.row")),
             both(QStringLiteral("UPDATE 流水记录 SET 新串码 = '' WHERE 已返回 = 1 AND 新串码 IS NULL")),
         },
+        // 9: the desk (服务台) of each row of 临时 and 装箱单 (core/tables.cpp adds the
+        // columns), so that desks sharing a server fill and read only their own batch.
+        {},
     };
     return steps;
 }

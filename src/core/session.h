@@ -9,6 +9,10 @@ QString currentOperator();
 QString loginPassword();
 void set(const QString &currentOperator, const QString &loginPassword);
 
+// This desk's name: the one its database settings give (服务台), or the machine's. Rows a
+// desk keeps for itself in shared tables carry it.
+QString desk();
+
 inline constexpr char AdministratorNumber[] = "0001";
 bool isAdministrator();
 

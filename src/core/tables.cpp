@@ -34,13 +34,15 @@ QList<Column> serviceRecordColumns()
 
 // 临时 and 装箱单 are filled by a batch and read back in the order it wrote them.
 Column lineNumber() { return {QStringLiteral("行号"), Type::Counter, 8}; }
+// Desks sharing a server each fill and read their own rows of them.
+Column desk() { return {QStringLiteral("服务台"), Type::Text, 9}; }
 
 QList<Column> scratchColumns()
 {
     QList<Column> columns = serviceRecordColumns();
     for (Column &column : columns)
         column.unique = false;
-    return columns << lineNumber();
+    return columns << lineNumber() << desk();
 }
 
 QList<Column> textColumns(std::initializer_list<const char *> names, Type type = Type::Text)
@@ -56,7 +58,7 @@ QList<Table> makeTables()
     const QList<Column> packingList =
         textColumns({"串码", "型号", "配件", "颜色", "顾客名称", "客户要求"})
         << Column{QStringLiteral("客户发货日期"), Type::Date}
-        << textColumns({"处理意见", "维修工程师", "新串码"}) << lineNumber();
+        << textColumns({"处理意见", "维修工程师", "新串码"}) << lineNumber() << desk();
     const QList<Column> loanerStock = QList<Column>{{QStringLiteral("串码"), Type::Text, 0, true}}
         << textColumns({"品牌", "型号", "颜色", "配件"}) << Column{QStringLiteral("领用"), Type::YesNo}
         << Column{QStringLiteral("顾客姓名"), Type::Text} << Column{QStringLiteral("领用日期"), Type::Date};

@@ -108,7 +108,8 @@ void Tweixiu::quoteSelectedRow()
     if (!answer)
         return;
     try {
-        const double price = StageStore::setRepairPrice(Sql::text(m_list->value(row, QStringLiteral("编号"))), *answer);
+        const double price = StageStore::setRepairPrice(Sql::text(m_list->value(row, QStringLiteral("编号"))),
+                                                        Sql::number(m_list->value(row, QStringLiteral("维修价格"))), *answer);
         m_list->setCell(row, QStringLiteral("维修价格"), GridColumn::numberText(price));
     } catch (const Failure &) {
         showPointToRow(this);

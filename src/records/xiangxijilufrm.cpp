@@ -294,7 +294,7 @@ void Txiangxijilu::editRemark()
     const QString number = currentNumber();
     if (!number.isEmpty()) {
         try {
-            HistoryStore::setRepairRemark(number, *remark);
+            HistoryStore::setRepairRemark(number, Sql::text(m_grid->currentValue(QStringLiteral("维修备注"))), *remark);
         } catch (const Failure &) {
             // A remark that cannot be written is let go; the list shows what is stored.
         }
@@ -331,7 +331,8 @@ void Txiangxijilu::rollBack()
 {
     const QString number = currentNumber();
     try {
-        if (number.isEmpty() || HistoryStore::nextRollback(number) == HistoryStore::Rollback::None) {
+        const HistoryStore::Rollback step = number.isEmpty() ? HistoryStore::Rollback::None : HistoryStore::nextRollback(number);
+        if (step == HistoryStore::Rollback::None) {
             Prompt::message(this, notPickedUpYet, QStringLiteral("提示"), Prompt::Icon::Error);
             return;
         }
@@ -339,7 +340,7 @@ void Txiangxijilu::rollBack()
                             Prompt::Icon::Question, Prompt::Buttons::OkCancel)
             != Prompt::Answer::Ok)
             return;
-        HistoryStore::rollBack(number);
+        HistoryStore::rollBack(number, step);
     } catch (const Failure &error) {
         GeneralError::show(this, error.message());
         return;

@@ -91,6 +91,13 @@ public:
     // --- Errors ---
     // A failure the driver reports, worded for the clerk, with the engine's own code kept.
     virtual SqlError error(const QSqlError &error) const = 0;
+    // True when `error` came from another connection's work at the same moment (a unique
+    // key taken meanwhile, a deadlock, a lock or a serialization conflict), so that the
+    // transaction may simply run again.
+    virtual bool isContention(const SqlError &error) const = 0;
+    // The statement that makes the rest of the caller's write transaction the only one
+    // giving out record and batch numbers; empty where the transaction already is.
+    virtual QString numberingLock() const = 0;
 
     // --- The schema ---
     // The type of a column with its default and check; `quotedName` is the column's name.
@@ -106,6 +113,10 @@ public:
     // The statements that make the identity `column` of `table` (ColumnType::Identity) go on
     // after its largest value, once rows were written with values of their own.
     virtual QStringList continueIdentity(const QString &table, const QString &column) const = 0;
+    // Brings what the planner knows of `db` up to date after rows were loaded in bulk (a
+    // migration, a restore), so that the first lists read as fast as on a database in use.
+    // Outside a transaction; it only speeds the database up, so nothing is reported.
+    virtual void afterBulkLoad(const QSqlDatabase &db) const = 0;
 
     // --- Pieces of statements ---
     // True when `expression` contains the text bound as a LIKE pattern (Sql::containsPattern),

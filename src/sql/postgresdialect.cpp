@@ -18,6 +18,9 @@
 
 namespace {
 
+// The advisory lock that numbering transactions take, the same on every desk.
+constexpr qint64 NumberingLockKey = 0x4252'4E56'0001;
+
 // The type oids of the values the program reads (PostgreSQL's catalog pg_type).
 enum TypeOid : Oid {
     BoolOid = 16,
@@ -38,6 +41,7 @@ struct Explanation {
 
 // The faults a clerk can meet, in the order they are looked for: a full code before its class.
 const Explanation explanations[] = {
+    {"23505", "其他服务台同时保存了编号或串码相同的数据，本次操作没有保存。请稍候片刻再试一次。"},
     {"40001", "其他服务台正在修改同样的数据，本次操作没有保存。请稍候片刻再试一次。"},
     {"40P01", "其他服务台正在修改同样的数据，本次操作没有保存。请稍候片刻再试一次。"},
     {"55P03", "其他服务台正在修改同样的数据，等待超时，本次操作没有保存。请稍候片刻再试一次。"},
@@ -562,6 +566,17 @@ public:
         return serverError(code, serverText(text.toUtf8().constData()), isConnectionLost(Sql::connection()));
     }
 
+    bool isContention(const SqlError &error) const override
+    {
+        static const QStringList codes{QStringLiteral("23505"), QStringLiteral("40001"), QStringLiteral("40P01"),
+                                       QStringLiteral("55P03")};
+        return codes.contains(error.code());
+    }
+
+    // A lock of the transaction's own, given back at COMMIT or ROLLBACK: another desk's save
+    // waits here, and then reads the largest number this one stored.
+    QString numberingLock() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(NumberingLockKey); }
+
     QString columnType(ColumnType type, const QString &quotedName) const override
     {
         switch (type) {
@@ -584,6 +599,16 @@ public:
     }
 
     QString tableOptions() const override { return QString(); }
+
+    // The statistics guide the plans, and the visibility map lets a list read its partial
+    // index alone; autovacuum would get there only after a while. A large table takes longer
+    // than the program lets a statement run. A failure leaves it to autovacuum.
+    void afterBulkLoad(const QSqlDatabase &db) const override
+    {
+        QSqlQuery query(db);
+        for (const char *statement : {"SET statement_timeout = 0", "VACUUM (ANALYZE)", "RESET statement_timeout"})
+            query.exec(QString::fromLatin1(statement));
+    }
 
     QString tableListStatement() const override
     {

@@ -2,6 +2,8 @@
 
 #include "dialect.h"
 
+#include <QThread>
+
 #include <cmath>
 
 namespace {
@@ -127,6 +129,24 @@ void Transaction::commit()
     // for the destructor to roll back.
     runTransactionStatement(QStringLiteral("COMMIT"));
     m_open = false;
+}
+
+void inTransaction(const std::function<void()> &work)
+{
+    constexpr int Retries = 3;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Transaction transaction;
+            work();
+            transaction.commit();
+            return;
+        } catch (const SqlError &error) {
+            if (attempt == Retries || !dialect().isContention(error))
+                throw;
+        }
+        // The other desk's transaction is given a moment to end.
+        QThread::msleep(20 * (attempt + 1));
+    }
 }
 
 QString text(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }

@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
+
 class Dialect;
 
 class SqlError : public Failure {
@@ -72,6 +74,12 @@ public:
 private:
     bool m_open = false;
 };
+
+// Runs `work` in a Transaction and commits it. When another desk's work got in the way (the
+// same number taken at the same moment, a deadlock, a lock waited for too long:
+// Dialect::isContention), the whole of `work` runs again, up to three more times; then the
+// refusal names the other desks as the cause. `work` must therefore start afresh each time.
+void inTransaction(const std::function<void()> &work);
 
 // Field readers: null reads as the empty text, false, 0 or an invalid date.
 QString text(const QVariant &value);

@@ -276,6 +276,18 @@ public:
         return sqliteError(ok ? code : 0, error.databaseText().isEmpty() ? error.text() : error.databaseText());
     }
 
+    // A number another program stored first under a unique key. A lock is not: the busy
+    // timeout has waited for it already.
+    bool isContention(const SqlError &error) const override
+    {
+        bool ok = false;
+        const int code = error.code().toInt(&ok);
+        return ok && (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY);
+    }
+
+    // BEGIN IMMEDIATE already holds the file's write lock for the whole transaction.
+    QString numberingLock() const override { return QString(); }
+
     QString columnType(ColumnType type, const QString &quotedName) const override
     {
         switch (type) {
@@ -296,6 +308,9 @@ public:
     }
 
     QString tableOptions() const override { return QStringLiteral(" STRICT"); }
+
+    // The program never gathers statistics on a file, so that its plans stay the same.
+    void afterBulkLoad(const QSqlDatabase &) const override {}
 
     QString tableListStatement() const override { return QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"); }
 

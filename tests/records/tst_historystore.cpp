@@ -16,6 +16,7 @@ using Stage = std::optional<PhoneStage>;
 
 Q_DECLARE_METATYPE(Stage)
 Q_DECLARE_METATYPE(HistoryStore::DateField)
+Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
 
@@ -172,8 +173,8 @@ private slots:
         // A write of other columns keeps the record findable.
         ProgramFixture::exec(QStringLiteral("update 流水记录 set 维修备注 = 'x', 串码 = 串码 where 编号 = '0000000002'"));
         QCOMPARE(listed(HistoryStore::bySerial(QStringLiteral("OLD555"))), QStringList{"02"});
-        HistoryStore::rollBack(QStringLiteral("0000000004"));
-        HistoryStore::rollBack(QStringLiteral("0000000004"));
+        HistoryStore::rollBack(QStringLiteral("0000000004"), Rollback::Return);
+        HistoryStore::rollBack(QStringLiteral("0000000004"), Rollback::Repair);
         QCOMPARE(listed(HistoryStore::bySerial(QStringLiteral("99000044"))), QStringList{});
         HistoryStore::deleteRecord(QStringLiteral("0000000003"));
         QCOMPARE(listed(HistoryStore::bySerial(QStringLiteral("0000000003"))), QStringList{});
@@ -211,7 +212,8 @@ private slots:
 
     void remark()
     {
-        HistoryStore::setRepairRemark(QStringLiteral("0000000003"), QStringLiteral("换屏'完毕"));
+        HistoryStore::setRepairRemark(QStringLiteral("0000000003"), Sql::text(storedField(QStringLiteral("0000000003"), QStringLiteral("维修备注"))),
+                                      QStringLiteral("换屏'完毕"));
         QCOMPARE(storedField(QStringLiteral("0000000003"), QStringLiteral("维修备注")).toString(), QStringLiteral("换屏'完毕"));
     }
 
@@ -234,16 +236,16 @@ private slots:
         };
 
         QCOMPARE(HistoryStore::nextRollback(number), Rollback::Return);
-        QCOMPARE(HistoryStore::rollBack(number), Rollback::Return);
+        HistoryStore::rollBack(number, Rollback::Return);
         QCOMPARE(changedFields(), sorted({"快递单号=", "已返回=0", "返回备注=", "返回日期=", "返回经手人="}));
 
-        QCOMPARE(HistoryStore::rollBack(number), Rollback::Repair);
+        HistoryStore::rollBack(number, Rollback::Repair);
         QCOMPARE(changedFields(),
                  sorted({"快递单号=", "已换机=0", "已维修=0", "已返回=0", "新价格=0", "新型号=", "新串码=",
                          "新配件=", "新颜色=", "维修价格=0", "维修备注=", "维修日期=", "维修经手人=",
                          "返回备注=", "返回日期=", "返回经手人="}));
 
-        QCOMPARE(HistoryStore::rollBack(number), Rollback::PickUp);
+        HistoryStore::rollBack(number, Rollback::PickUp);
         const QStringList afterPickUp = changedFields();
         for (const QString field : {"已检测=0", "检测日期=", "检测备注=", "检测经手人=", "维修工程师="})
             QVERIFY2(afterPickUp.contains(field), qPrintable(afterPickUp.join(' ')));
@@ -252,7 +254,7 @@ private slots:
 
         // Nothing left to undo: the intake stays as it was booked in.
         QCOMPARE(HistoryStore::nextRollback(number), Rollback::None);
-        QCOMPARE(HistoryStore::rollBack(number), Rollback::None);
+        HistoryStore::rollBack(number, Rollback::None);
         QCOMPARE(changedFields(), afterPickUp);
         for (const QString intake : {"编号", "编号1", "顾客名称", "电话", "型号", "串码", "颜色", "配件", "价格",
                                      "故障现象", "处理意见", "客户要求", "接机备注", "客户发货日期", "接机日期",
@@ -262,7 +264,7 @@ private slots:
 
     void rollbackOfASentBackPhoneClearsTheSendBack()
     {
-        QCOMPARE(HistoryStore::rollBack(QStringLiteral("0000000005")), Rollback::Repair);
+        HistoryStore::rollBack(QStringLiteral("0000000005"), Rollback::Repair);
         QCOMPARE(storedField(QStringLiteral("0000000005"), QStringLiteral("退货")).toInt(), 0);
         QCOMPARE(sorted(listed(HistoryStore::filtered({Stage(PhoneStage::InRepair), DateField::None, {}, {}, {}, {}}))),
                  (QStringList{"02", "05"}));
@@ -270,8 +272,53 @@ private slots:
 
     void rollbackOfAnUnknownRecordDoesNothing()
     {
-        QCOMPARE(HistoryStore::rollBack(QStringLiteral("0000000099")), Rollback::None);
-        QCOMPARE(HistoryStore::rollBack(QString()), Rollback::None);
+        HistoryStore::rollBack(QStringLiteral("0000000099"), Rollback::None);
+        HistoryStore::rollBack(QString(), Rollback::None);
+        QCOMPARE(sorted(listed(HistoryStore::filtered({}))), (QStringList{"01", "02", "03", "04", "05", "06", "07"}));
+    }
+
+    // What the clerk was shown is no longer so: another desk moved the record on or back,
+    // changed its remark or deleted it. The write is refused, naming the record, and nothing
+    // changes.
+    void staleWritesAreRefused_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<std::function<void()>>("write");
+        const QString returned = QStringLiteral("0000000004");
+        QTest::newRow("rollback of a return already rolled back")
+            << "update 流水记录 set 已返回 = 0 where 编号 = '0000000004'"
+            << std::function<void()>([=] { HistoryStore::rollBack(returned, Rollback::Return); });
+        QTest::newRow("rollback of a repair after a return")
+            << "update 流水记录 set 已返回 = 1 where 编号 = '0000000003'"
+            << std::function<void()>([] { HistoryStore::rollBack(QStringLiteral("0000000003"), Rollback::Repair); });
+        QTest::newRow("rollback of a deleted record")
+            << "delete from 流水记录 where 编号 = '0000000002'"
+            << std::function<void()>([] { HistoryStore::rollBack(QStringLiteral("0000000002"), Rollback::PickUp); });
+        QTest::newRow("remark changed meanwhile")
+            << "update 流水记录 set 维修备注 = '等配件' where 编号 = '0000000003'"
+            << std::function<void()>([] { HistoryStore::setRepairRemark(QStringLiteral("0000000003"), QString(), QStringLiteral("完毕")); });
+        QTest::newRow("deleted twice")
+            << "delete from 流水记录 where 编号 = '0000000002'"
+            << std::function<void()>([] { HistoryStore::deleteRecord(QStringLiteral("0000000002")); });
+    }
+    void staleWritesAreRefused()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(std::function<void()>, write);
+        ProgramFixture::exec(QStringLiteral("update 流水记录 set 维修备注 = null"));
+        ProgramFixture::exec(meanwhile);
+        QVariantMap before;
+        for (int i = 1; i <= 7; ++i)
+            before.insert(QString::number(i), fieldsOf(QStringLiteral("000000000%1").arg(i)));
+        QString error;
+        try {
+            write();
+        } catch (const Refusal &refusal) {
+            error = refusal.message();
+        }
+        QVERIFY2(error.contains(QStringLiteral("其他服务台")), qPrintable(error));
+        for (int i = 1; i <= 7; ++i)
+            QCOMPARE(fieldsOf(QStringLiteral("000000000%1").arg(i)), before.value(QString::number(i)).toMap());
     }
 
     void deletion()

@@ -1,6 +1,7 @@
 // The pick-up window Tbaojia and its dialog Tjiancebaojia, through their named controls.
 
 #include "fixture.h"
+#include "core/session.h"
 #include "stagephones.h"
 #include "stagewindowtest.h"
 #include "shell/mainfrm.h"
@@ -361,7 +362,7 @@ void TestPickUp::dialogEnterMovesToNextFieldAndSavesFromThePrice()
 void TestPickUp::saveOfThreeTickedPhones()
 {
     insertFour();
-    ProgramFixture::exec(QStringLiteral("insert into 临时(编号) values ('9999999999')"));
+    ProgramFixture::exec(QStringLiteral("insert into 临时(编号, 服务台) values ('9999999999', ?)"), {Session::desk()});
     openWindow();
     correctRow(2, QStringLiteral("屏碎"), QStringLiteral("换屏"), QStringLiteral("12.5"));
     namedChild<QComboBox>(m_window.get(), "ComboBox1")->setEditText(QStringLiteral("老王"));
@@ -471,7 +472,7 @@ void TestPickUp::exportThatCannotBeWrittenKeepsTheSavedBatch()
 void TestPickUp::failureInSecondRowRollsBackAll()
 {
     insertFour();
-    ProgramFixture::exec(QStringLiteral("insert into 临时(编号) values ('9999999999')"));
+    ProgramFixture::exec(QStringLiteral("insert into 临时(编号, 服务台) values ('9999999999', ?)"), {Session::desk()});
     // On the file, a price stored before prices had bounds: the dialog refuses such a price,
     // the save too. The server never held such a price: it refuses the row itself.
     const bool onFile = ProgramFixture::engine() == Engine::SQLite;
@@ -508,7 +509,7 @@ void TestPickUp::failureInSecondRowRollsBackAll()
 void TestPickUp::saveWithNothingTicked()
 {
     insertFour();
-    ProgramFixture::exec(QStringLiteral("insert into 临时(编号) values ('9999999999')"));
+    ProgramFixture::exec(QStringLiteral("insert into 临时(编号, 服务台) values ('9999999999', ?)"), {Session::desk()});
     openWindow();
 
     clickSave();
@@ -523,7 +524,7 @@ void TestPickUp::saveWithNothingTicked()
 
 void TestPickUp::saveWithEmptyListDoesNothing()
 {
-    ProgramFixture::exec(QStringLiteral("insert into 临时(编号) values ('9999999999')"));
+    ProgramFixture::exec(QStringLiteral("insert into 临时(编号, 服务台) values ('9999999999', ?)"), {Session::desk()});
     openWindow();
     clickSave();
     QVERIFY(Prompt::Script::shown().isEmpty());

@@ -39,7 +39,10 @@ private slots:
         QTest::newRow("pick-up: a quoted price that is no number")
             << "pick-up" << "单据编号0000000001的维修价格“1.2.3”不是有效的数字" << ProgramTitle << Prompt::Icon::None;
         QTest::newRow("repair: a phone handled since the list was read")
-            << "repair" << "单据编号0000000001的手机已经处理过，请刷新显示全部数据后再操作！" << ProgramTitle
+            << "repair"
+            << "单据编号0000000001的手机已经处理过，请刷新显示全部数据后再操作！\n"
+               "（它在本窗口读取列表之后已被处理，可能是其他服务台；本次操作没有保存。）"
+            << ProgramTitle
             << Prompt::Icon::None;
         QTest::newRow("permissions: an operator that does not exist")
             << "permissions" << "操作员编号“0009”不存在，权限没有修改！" << "提示" << Prompt::Icon::Error;

@@ -2,6 +2,7 @@
 // controls.
 
 #include "fixture.h"
+#include "core/session.h"
 #include "stagephones.h"
 #include "stagewindowtest.h"
 #include "shell/mainfrm.h"
@@ -561,7 +562,7 @@ void TestRepair::batchOfThreeTickedPhones()
 {
     insertPhones();
     Phone(QStringLiteral("0000000008"), QStringLiteral("2024-04-01")).pickedUp().insert();
-    ProgramFixture::exec(QStringLiteral("insert into 临时(编号) values ('9999999999')"));
+    ProgramFixture::exec(QStringLiteral("insert into 临时(编号, 服务台) values ('9999999999', ?)"), {Session::desk()});
     openWindow();
     namedChild<QComboBox>(m_window.get(), "ComboBox1")->setEditText(QStringLiteral("换屏"));
     namedChild<QDateEdit>(m_window.get(), "DateTimePicker1")->setDate(QDate(2024, 6, 4));
@@ -645,7 +646,7 @@ void TestRepair::batchRefusesAPhoneHandledSinceTheListWasRead()
 void TestRepair::batchWithNothingTicked()
 {
     insertPhones();
-    ProgramFixture::exec(QStringLiteral("insert into 临时(编号) values ('9999999999')"));
+    ProgramFixture::exec(QStringLiteral("insert into 临时(编号, 服务台) values ('9999999999', ?)"), {Session::desk()});
     openWindow();
     clickSave();
     QCOMPARE(Prompt::Script::messages(), QStringList{success});

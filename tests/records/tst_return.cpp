@@ -2,6 +2,7 @@
 // controls; the packing list of a return read back from its PDF.
 
 #include "fixture.h"
+#include "core/session.h"
 #include "pdfwords.h"
 #include "stagephones.h"
 #include "stagewindowtest.h"
@@ -345,7 +346,7 @@ void TestReturn::returnOfThreePhones()
     insertPhones();
     ProgramFixture::exec(QStringLiteral("update 流水记录 set 顾客名称 = ?, 客户要求 = ? where 编号 = '0000000003'"),
                          {QStringLiteral("“张'三”ő€"), QStringLiteral("快\"点")});
-    ProgramFixture::exec(QStringLiteral("insert into 装箱单(串码) values ('old')"));
+    ProgramFixture::exec(QStringLiteral("insert into 装箱单(串码, 服务台) values ('old', ?)"), {Session::desk()});
     openWindow();
     for (int row : {0, 1, 3})
         list()->setTicked(row, true);
@@ -440,7 +441,7 @@ void TestReturn::returnedPhoneLeavesTheList()
 void TestReturn::leavingTheDialogChangesNothing()
 {
     insertPhones();
-    ProgramFixture::exec(QStringLiteral("insert into 装箱单(串码) values ('old')"));
+    ProgramFixture::exec(QStringLiteral("insert into 装箱单(串码, 服务台) values ('old', ?)"), {Session::desk()});
     openWindow();
     click("Button1");
     answerDetails({QDate(2024, 6, 1), QStringLiteral("SF1"), QString(), false});
@@ -455,7 +456,7 @@ void TestReturn::leavingTheDialogChangesNothing()
 void TestReturn::nothingTicked()
 {
     insertPhones();
-    ProgramFixture::exec(QStringLiteral("insert into 装箱单(串码) values ('old')"));
+    ProgramFixture::exec(QStringLiteral("insert into 装箱单(串码, 服务台) values ('old', ?)"), {Session::desk()});
     openWindow();
     answerDetails({QDate(2024, 6, 1), QStringLiteral("SF1"), QString()});
     click("BitBtn4");
@@ -487,7 +488,7 @@ void TestReturn::emptyListDoesNothing()
 void TestReturn::failureRollsBackEverything()
 {
     insertPhones();
-    ProgramFixture::exec(QStringLiteral("insert into 装箱单(串码) values ('old')"));
+    ProgramFixture::exec(QStringLiteral("insert into 装箱单(串码, 服务台) values ('old', ?)"), {Session::desk()});
     // The database refuses the last phone, as a locked or broken row would.
     ProgramFixture::refuseWrites(QStringLiteral("refuse"), QStringLiteral("update of 已返回"), QStringLiteral("流水记录"),
                                  QStringLiteral("new.编号 = '0000000008'"), QStringLiteral("记录被锁定"));

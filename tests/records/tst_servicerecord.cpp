@@ -59,11 +59,13 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("more");
-        const QString lineNumber = ProgramFixture::engine() == Engine::SQLite ? QStringLiteral("行号 INTEGER")
-                                                                              : QStringLiteral("行号 integer");
+        const bool file = ProgramFixture::engine() == Engine::SQLite;
+        const QString lineNumber = file ? QStringLiteral("行号 INTEGER") : QStringLiteral("行号 integer");
+        const QString desk = file ? QStringLiteral("服务台 TEXT") : QStringLiteral("服务台 text");
         QTest::newRow("service records") << QStringLiteral("流水记录") << QStringList();
-        // The scratch table keeps the order a batch wrote its rows in.
-        QTest::newRow("scratch") << QStringLiteral("临时") << QStringList{lineNumber};
+        // The scratch table keeps the order a batch wrote its rows in, and the desk each row
+        // belongs to.
+        QTest::newRow("scratch") << QStringLiteral("临时") << QStringList{lineNumber, desk};
     }
 
     void tablesHaveTheDefinedColumns()

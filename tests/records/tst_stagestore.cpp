@@ -1,6 +1,7 @@
 // The pick-up and repair statements, called without any window.
 
 #include "fixture.h"
+#include "core/session.h"
 #include "stagephones.h"
 #include "sql/sql.h"
 #include "records/store/stagestore.h"
@@ -37,6 +38,10 @@ private slots:
     void outcome_data();
     void outcome();
     void outcomeWithBadNewPriceWritesNothing();
+    void handledMeanwhileRefusesTheWholeBatch_data();
+    void handledMeanwhileRefusesTheWholeBatch();
+    void staleRepairPriceIsRefused();
+    void desksKeepTheirOwnScratchRows();
 
 private:
     static QStringList listed(const StageStore::ListQuery &query);
@@ -253,7 +258,7 @@ void TestStageStore::pickUpStampsEveryRowAndCopiesThemInListOrder()
 {
     for (int i = 1; i <= 4; ++i)
         Phone(QStringLiteral("000000000%1").arg(i), QStringLiteral("2024-03-0%1").arg(i)).insert();
-    ProgramFixture::exec(QStringLiteral("insert into 临时(编号) values ('9999999999')"));
+    ProgramFixture::exec(QStringLiteral("insert into 临时(编号, 服务台) values ('9999999999', ?)"), {Session::desk()});
 
     const StageStore::PickUpBatch batch{QDate(2024, 4, 2), QStringLiteral("老王"), QStringLiteral("它's急"), QStringLiteral("0003")};
     StageStore::pickUp(batch, {{QStringLiteral("0000000003"), QStringLiteral("屏碎"), QStringLiteral("换屏"), QStringLiteral("120.5")},
@@ -297,7 +302,7 @@ void TestStageStore::pickUpFailureRollsBackEveryRow()
     for (int i = 1; i <= 3; ++i)
         Phone(QStringLiteral("000000000%1").arg(i), QStringLiteral("2024-03-0%1").arg(i)).insert();
 
-    ProgramFixture::exec(QStringLiteral("insert into 临时(编号) values ('9999999999')"));
+    ProgramFixture::exec(QStringLiteral("insert into 临时(编号, 服务台) values ('9999999999', ?)"), {Session::desk()});
     QString error;
     try {
         StageStore::pickUp({QDate(2024, 4, 2), QStringLiteral("老王"), QString(), QStringLiteral("0003")},
@@ -343,7 +348,7 @@ void TestStageStore::batchIsAllOrNothing()
         returns << StageStore::ReturnRow{numbers.last(), QStringLiteral("8611") + numbers.last()};
     }
     const QString scratch = stage == Stage::WaitingReturn ? QStringLiteral("装箱单") : QStringLiteral("临时");
-    ProgramFixture::exec(QStringLiteral("insert into %1(串码, 行号) values ('上一批', 1)").arg(scratch));
+    ProgramFixture::exec(QStringLiteral("insert into %1(串码, 行号, 服务台) values ('上一批', 1, ?)").arg(scratch), {Session::desk()});
     ProgramFixture::refuseWrites(QStringLiteral("第三台出错"), QStringLiteral("update"), QStringLiteral("流水记录"),
                                  QStringLiteral("old.编号 = '0000000003'"), QStringLiteral("磁盘读写出错"));
     const QString before = tableText(QStringLiteral("流水记录"));
@@ -422,7 +427,7 @@ void TestStageStore::repairPrice()
 
     bool refused = false;
     try {
-        QCOMPARE(StageStore::setRepairPrice(QStringLiteral("0000000001"), answer), stored);
+        QCOMPARE(StageStore::setRepairPrice(QStringLiteral("0000000001"), 45.0, answer), stored);
     } catch (const Refusal &) {
         refused = true;
     }
@@ -526,6 +531,128 @@ void TestStageStore::outcomeWithBadNewPriceWritesNothing()
     QVERIFY_THROWS_EXCEPTION(Refusal, StageStore::recordOutcome(outcome));
     QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("已维修")).toInt(), 0);
     QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("已换机")).toInt(), 0);
+}
+
+Q_DECLARE_METATYPE(std::function<void()>)
+
+void TestStageStore::handledMeanwhileRefusesTheWholeBatch_data()
+{
+    // What another desk did to the second phone after this desk read its list, and this
+    // desk's save of phones 1 to 3.
+    QTest::addColumn<Stage>("stage");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<std::function<void()>>("save");
+    const QStringList numbers{QStringLiteral("0000000001"), QStringLiteral("0000000002"), QStringLiteral("0000000003")};
+    QList<StageStore::PickUpRow> pickUps;
+    QList<StageStore::ReturnRow> returns;
+    for (const QString &number : numbers) {
+        pickUps << StageStore::PickUpRow{number, QStringLiteral("屏碎"), QStringLiteral("换屏"), QStringLiteral("10")};
+        returns << StageStore::ReturnRow{number, QString()};
+    }
+    const std::function<void()> pickUp = [=] {
+        StageStore::pickUp({QDate(2024, 4, 2), QStringLiteral("老王"), QString(), QStringLiteral("0003")}, pickUps);
+    };
+    const std::function<void()> repair = [=] {
+        StageStore::markRepaired({QDate(2024, 5, 6), QStringLiteral("换主板"), QStringLiteral("0004")}, numbers);
+    };
+    const std::function<void()> giveBack = [=] {
+        StageStore::markReturned({QDate(2024, 6, 1), QStringLiteral("SF1"), QString(), QStringLiteral("0005")}, returns);
+    };
+    const std::function<void()> outcome = [] {
+        StageStore::Outcome exchange;
+        exchange.number = QStringLiteral("0000000002");
+        exchange.exchanged = true;
+        exchange.date = QDate(2024, 6, 1);
+        exchange.repairPrice = QStringLiteral("30");
+        exchange.newSerial = QStringLiteral("861");
+        StageStore::recordOutcome(exchange);
+    };
+    QTest::newRow("picked up") << Stage::WaitingPickUp << "已检测 = 1" << pickUp;
+    QTest::newRow("deleted before its pick-up") << Stage::WaitingPickUp << "delete" << pickUp;
+    QTest::newRow("repaired") << Stage::InRepair << "已维修 = 1" << repair;
+    QTest::newRow("rolled back before its repair") << Stage::InRepair << "已检测 = 0" << repair;
+    QTest::newRow("sent back before its outcome") << Stage::InRepair << "已维修 = 1, 退货 = 1" << outcome;
+    QTest::newRow("returned") << Stage::WaitingReturn << "已返回 = 1" << giveBack;
+    QTest::newRow("rolled back before its return") << Stage::WaitingReturn << "已维修 = 0" << giveBack;
+}
+
+// A phone another desk handled after this desk read its list fails this desk's whole batch,
+// naming the phone; nothing of the batch is written, its scratch rows included.
+void TestStageStore::handledMeanwhileRefusesTheWholeBatch()
+{
+    QFETCH(Stage, stage);
+    QFETCH(QString, meanwhile);
+    QFETCH(std::function<void()>, save);
+    for (int i = 1; i <= 3; ++i) {
+        Phone phone(QStringLiteral("000000000%1").arg(i), QStringLiteral("2024-03-0%1").arg(i));
+        if (stage != Stage::WaitingPickUp)
+            phone.pickedUp();
+        if (stage == Stage::WaitingReturn)
+            phone.set(QStringLiteral("已维修"), 1);
+        phone.insert();
+    }
+    ProgramFixture::exec(meanwhile == QLatin1String("delete")
+                             ? QStringLiteral("delete from 流水记录 where 编号 = '0000000002'")
+                             : QStringLiteral("update 流水记录 set %1 where 编号 = '0000000002'").arg(meanwhile));
+    const QString before = tableText(QStringLiteral("流水记录"));
+    ProgramFixture::exec(QStringLiteral("insert into 临时(编号, 服务台) values ('上一批', ?)"), {Session::desk()});
+    ProgramFixture::exec(QStringLiteral("insert into 装箱单(串码, 服务台) values ('上一批', ?)"), {Session::desk()});
+
+    QString error;
+    try {
+        save();
+    } catch (const Refusal &refusal) {
+        error = refusal.message();
+    }
+
+    QVERIFY2(error.contains(QStringLiteral("0000000002")) && error.contains(QStringLiteral("其他服务台")), qPrintable(error));
+    QCOMPARE(tableText(QStringLiteral("流水记录")), before);
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select 编号 from 临时")).toString(), QStringLiteral("上一批"));
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 临时")).toInt(), 1);
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 装箱单")).toInt(), 1);
+}
+
+// A price typed over the one the list showed is refused when the stored price changed
+// since, or when the phone left repair; the clerk is told, and nothing is written.
+void TestStageStore::staleRepairPriceIsRefused()
+{
+    Phone(QStringLiteral("0000000001"), QStringLiteral("2024-03-01")).pickedUp().set(QStringLiteral("维修价格"), 45.0).insert();
+    ProgramFixture::exec(QStringLiteral("update 流水记录 set 维修价格 = 60 where 编号 = '0000000001'"));
+    QString error;
+    try {
+        StageStore::setRepairPrice(QStringLiteral("0000000001"), 45.0, QStringLiteral("50"));
+    } catch (const Refusal &refusal) {
+        error = refusal.message();
+    }
+    QVERIFY2(error.contains(QStringLiteral("0000000001")) && error.contains(QStringLiteral("修改")), qPrintable(error));
+    QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("维修价格")).toDouble(), 60.0);
+
+    ProgramFixture::exec(QStringLiteral("update 流水记录 set 已维修 = 1 where 编号 = '0000000001'"));
+    QVERIFY_THROWS_EXCEPTION(Refusal, StageStore::setRepairPrice(QStringLiteral("0000000001"), 60.0, QStringLiteral("50")));
+    QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("维修价格")).toDouble(), 60.0);
+}
+
+// Desks sharing a server each empty, fill and read only their own rows of 临时 and 装箱单.
+void TestStageStore::desksKeepTheirOwnScratchRows()
+{
+    for (int i = 1; i <= 2; ++i)
+        Phone(QStringLiteral("000000000%1").arg(i), QStringLiteral("2024-03-0%1").arg(i)).pickedUp().set(QStringLiteral("已维修"), 1).insert();
+    ProgramFixture::exec(QStringLiteral("insert into 临时(编号, 行号, 服务台) values ('另一台', 1, '二号台')"));
+    ProgramFixture::exec(QStringLiteral("insert into 装箱单(串码, 行号, 服务台) values ('另一台', 1, '二号台')"));
+
+    StageStore::markReturned({QDate(2024, 6, 1), QStringLiteral("SF1"), QString(), QStringLiteral("0005")},
+                             {{QStringLiteral("0000000002"), QString()}});
+    StageStore::pickUp({QDate(2024, 4, 2), QStringLiteral("老王"), QString(), QStringLiteral("0003")}, {});
+
+    QCOMPARE(listed(StageStore::scratchRows()), QStringList{});
+    const StageStore::ListQuery packingList = StageStore::packingListRows();
+    QSqlQuery packing = Sql::exec(packingList.statement, packingList.values);
+    QStringList serials;
+    while (packing.next())
+        serials << packing.value(0).toString();
+    QCOMPARE(serials, QStringList{QStringLiteral("86000000000002")});
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 临时 where 服务台 = '二号台'")).toInt(), 1);
+    QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 装箱单 where 服务台 = '二号台'")).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStageStore)

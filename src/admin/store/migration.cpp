@@ -559,6 +559,8 @@ QList<TableRows> copyInto(Target &target, const Progress &progress)
     tell(QStringLiteral("正在核对……"));
     const QList<TableRows> tables = compare(target, copied, tell);
     target.commit();
+    tell(QStringLiteral("正在更新统计信息……"));
+    target.dialect().afterBulkLoad(target.db());
     return tables;
 }
 

@@ -140,6 +140,7 @@ RestoreResult judgeRestored(const ConnectionSettings &settings, const QString &d
         return RestoreResult::notRestored(Outcome::Newer, QStringLiteral("数据库版本 %1").arg(version));
     if (!Schema::upgrade(restored.db(), &error))
         return RestoreResult::notRestored(Outcome::NotOurs, error);
+    Sql::dialect().afterBulkLoad(restored.db());
     return {Outcome::Restored, QString(), QString()};
 }
 

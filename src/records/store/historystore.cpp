@@ -1,5 +1,6 @@
 #include "historystore.h"
 
+#include "claim.h"
 #include "recordvalues.h"
 #include "core/serialindex.h"
 #include "core/servicerecord.h"
@@ -37,6 +38,29 @@ QString dateColumn(DateField field)
         break;
     }
     return {};
+}
+
+// What undoes `step`, for a record still at the stage the step reached.
+QString undoStatement(Rollback step)
+{
+    switch (step) {
+    case Rollback::Return:
+        return QStringLiteral("update 流水记录 set 已返回 = 0, 返回日期 = null, 返回备注 = null, 返回经手人 = null,"
+                              " 快递单号 = null where 编号 = ? and ")
+               + PhoneStages::condition(PhoneStage::Returned);
+    case Rollback::Repair:
+        return QStringLiteral("update 流水记录 set 已维修 = 0, 已换机 = 0, 退货 = 0, 维修价格 = 0, 维修日期 = null,"
+                              " 新串码 = null, 新型号 = null, 新配件 = null, 新颜色 = null, 新价格 = 0,"
+                              " 维修备注 = null, 维修经手人 = null, 快递单号 = null where 编号 = ? and ")
+               + PhoneStages::condition(PhoneStage::WaitingReturn);
+    case Rollback::PickUp:
+        return QStringLiteral("update 流水记录 set 已检测 = 0, 检测日期 = null, 检测备注 = null, 检测经手人 = null,"
+                              " 维修工程师 = null where 编号 = ? and ")
+               + PhoneStages::condition(PhoneStage::InRepair);
+    case Rollback::None:
+        break;
+    }
+    return QString();
 }
 
 } // namespace
@@ -78,14 +102,18 @@ ListQuery bySerial(const QString &text)
 QStringList customers() { return RecordValues::distinct(QStringLiteral("顾客名称")); }
 QStringList models() { return RecordValues::distinct(QStringLiteral("型号")); }
 
-void setRepairRemark(const QString &number, const QString &remark)
+void setRepairRemark(const QString &number, const QString &shownRemark, const QString &remark)
 {
-    Sql::exec(QStringLiteral("update 流水记录 set 维修备注 = ? where 编号 = ?"), {remark, number});
+    const QSqlQuery update = Sql::exec(
+        QStringLiteral("update 流水记录 set 维修备注 = ? where 编号 = ? and coalesce(维修备注, '') = ?"),
+        {remark, number, Sql::textValue(shownRemark)});
+    if (update.numRowsAffected() != 1)
+        throw Refusal(Claim::changedMeanwhile(number));
 }
 
 void deleteRecord(const QString &number)
 {
-    Sql::exec(QStringLiteral("delete from 流水记录 where 编号 = ?"), {number});
+    Claim::require(Sql::exec(QStringLiteral("delete from 流水记录 where 编号 = ?"), {number}), number);
 }
 
 Rollback nextRollback(const QString &number)
@@ -101,32 +129,14 @@ Rollback nextRollback(const QString &number)
     return Rollback::PickUp;
 }
 
-Rollback rollBack(const QString &number)
+void rollBack(const QString &number, Rollback expected)
 {
-    Sql::Transaction transaction;
-    const Rollback step = nextRollback(number);
-    switch (step) {
-    case Rollback::Return:
-        Sql::exec(QStringLiteral("update 流水记录 set 已返回 = 0, 返回日期 = null, 返回备注 = null, 返回经手人 = null,"
-                                 " 快递单号 = null where 编号 = ?"),
-                  {number});
-        break;
-    case Rollback::Repair:
-        Sql::exec(QStringLiteral("update 流水记录 set 已维修 = 0, 已换机 = 0, 退货 = 0, 维修价格 = 0, 维修日期 = null,"
-                                 " 新串码 = null, 新型号 = null, 新配件 = null, 新颜色 = null, 新价格 = 0,"
-                                 " 维修备注 = null, 维修经手人 = null, 快递单号 = null where 编号 = ?"),
-                  {number});
-        break;
-    case Rollback::PickUp:
-        Sql::exec(QStringLiteral("update 流水记录 set 已检测 = 0, 检测日期 = null, 检测备注 = null, 检测经手人 = null,"
-                                 " 维修工程师 = null where 编号 = ?"),
-                  {number});
-        break;
-    case Rollback::None:
-        return step;
-    }
-    transaction.commit();
-    return step;
+    Sql::inTransaction([&] {
+        if (nextRollback(number) != expected)
+            throw Refusal(Claim::handledAlready(number));
+        if (expected != Rollback::None)
+            Claim::require(Sql::exec(undoStatement(expected), {number}), number);
+    });
 }
 
 } // namespace HistoryStore

@@ -49,9 +49,10 @@ ListQuery bySerial(const QString &text);
 QStringList customers();
 QStringList models();
 
-// Writes 维修备注 of one record. Throws SqlError.
-void setRepairRemark(const QString &number, const QString &remark);
-// Deletes one record. Throws SqlError.
+// Writes 维修备注 of one record whose remark is still `shownRemark`, as its window read it;
+// otherwise throws a Refusal (Claim::changedMeanwhile). Throws SqlError.
+void setRepairRemark(const QString &number, const QString &shownRemark, const QString &remark);
+// Deletes one record; throws a Refusal when it is gone already. Throws SqlError.
 void deleteRecord(const QString &number);
 
 // The stage a rollback undoes: the latest one the record has reached.
@@ -64,8 +65,9 @@ enum class Rollback {
 
 // What a rollback of the record would undo now. Throws SqlError.
 Rollback nextRollback(const QString &number);
-// Undoes the latest stage of the record and says which one it was; nothing changes when
-// it is None. Only that stage's columns are written. Throws SqlError.
-Rollback rollBack(const QString &number);
+// Undoes `expected`, the latest stage of the record as the clerk was shown it (nextRollback);
+// nothing changes when it is None. Only that stage's columns are written. Throws a Refusal,
+// changing nothing, when the record has moved on or back since. Throws SqlError.
+void rollBack(const QString &number, Rollback expected);
 
 } // namespace HistoryStore

@@ -131,6 +131,7 @@ QString failedRow(int index, const Failure &failure)
 // naming its row number in the sheet.
 int insertRows(const XlsReader &reader, const QVector<int> &columns, const QString &operatorNumber)
 {
+    RecordNumber::takeNumbering();
     Sql::Prepared insert(QString::fromUtf8(insertStatement));
     const QString batch = RecordNumber::nextBatch();
     const QDate today = QDate::currentDate();
@@ -145,10 +146,12 @@ int insertRows(const XlsReader &reader, const QVector<int> &columns, const QStri
             record = record.isEmpty() ? RecordNumber::nextRecord() : RecordNumber::after(record);
             insert.exec(insertValues(row, columns, record, batch, operatorNumber, today));
         } catch (const SqlError &error) {
-            // A database that cannot serve (busy, full, read-only) is no fault of the row.
+            // A database that cannot serve (busy, full, read-only) is no fault of the row. The
+            // code stays, so that a number another desk took meanwhile starts the import again.
             if (error.kind() == SqlError::Kind::Database)
-                throw SqlError(error.message() + QStringLiteral("\n本次导入已全部撤销，没有导入任何记录。"), error.kind());
-            throw SqlError(failedRow(index, error));
+                throw SqlError(error.message() + QStringLiteral("\n本次导入已全部撤销，没有导入任何记录。"), error.kind(),
+                               error.code());
+            throw SqlError(failedRow(index, error), error.kind(), error.code());
         } catch (const Refusal &refusal) {
             throw Refusal(failedRow(index, refusal));
         }
@@ -196,9 +199,9 @@ std::optional<int> importRecords(const QString &path, const QString &sheet, cons
             return std::nullopt;
     }
     int imported = 0;
-    Sql::Transaction transaction;
-    Sql::dialect().insertMany(SerialIndex::records(), [&] { imported = insertRows(reader, columns, operatorNumber); });
-    transaction.commit();
+    Sql::inTransaction([&] {
+        Sql::dialect().insertMany(SerialIndex::records(), [&] { imported = insertRows(reader, columns, operatorNumber); });
+    });
     return imported;
 }
 

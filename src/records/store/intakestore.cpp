@@ -49,31 +49,33 @@ void check(const Header &header, const QList<Row> &rows)
 int save(const Header &header, const QList<Row> &rows,
          const std::function<void(const Row &, const QString &)> &numbered)
 {
-    Sql::Transaction transaction;
-    // The batch number is taken inside the transaction, so that no other program's save can
-    // take the same one meanwhile.
-    const QString batch = RecordNumber::nextBatch();
-    Sql::Prepared insert(InsertStatement);
     int stored = 0;
-    QString record;
-    Sql::dialect().insertMany(SerialIndex::records(), [&] {
-        for (const Row &row : rows) {
-            if (row.model.isEmpty())
-                continue;
-            // The largest number is looked up once; the batch's own follow it.
-            record = record.isEmpty() ? RecordNumber::nextRecord() : RecordNumber::after(record);
-            if (numbered)
-                numbered(row, record);
-            const double price = Sql::userNumberOrZero(row.price, QStringLiteral("第%1行的价格").arg(row.row));
-            const auto text = &Sql::textValue;
-            insert.exec({text(row.request), Sql::dateValue(header.arrival), batch, record, text(row.serial),
-                         text(row.model), text(row.accessories), text(row.colour), price, text(header.customer),
-                         text(header.phone), text(row.fault), text(row.opinion), text(row.remark),
-                         Sql::dateValue(header.intake), header.operatorNumber});
-            ++stored;
-        }
+    Sql::inTransaction([&] {
+        // Every number is taken inside the transaction, after the numbering lock, so that no
+        // other desk's save can take the same ones meanwhile.
+        RecordNumber::takeNumbering();
+        const QString batch = RecordNumber::nextBatch();
+        Sql::Prepared insert(InsertStatement);
+        stored = 0;
+        QString record;
+        Sql::dialect().insertMany(SerialIndex::records(), [&] {
+            for (const Row &row : rows) {
+                if (row.model.isEmpty())
+                    continue;
+                // The largest number is looked up once; the batch's own follow it.
+                record = record.isEmpty() ? RecordNumber::nextRecord() : RecordNumber::after(record);
+                if (numbered)
+                    numbered(row, record);
+                const double price = Sql::userNumberOrZero(row.price, QStringLiteral("第%1行的价格").arg(row.row));
+                const auto text = &Sql::textValue;
+                insert.exec({text(row.request), Sql::dateValue(header.arrival), batch, record, text(row.serial),
+                             text(row.model), text(row.accessories), text(row.colour), price, text(header.customer),
+                             text(header.phone), text(row.fault), text(row.opinion), text(row.remark),
+                             Sql::dateValue(header.intake), header.operatorNumber});
+                ++stored;
+            }
+        });
     });
-    transaction.commit();
     return stored;
 }
 

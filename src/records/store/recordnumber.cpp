@@ -1,5 +1,6 @@
 #include "recordnumber.h"
 
+#include "sql/dialect.h"
 #include "sql/sql.h"
 
 #include <limits>
@@ -16,6 +17,13 @@ QString after(const QString &maximum)
     if (!ok || value < 0 || value >= std::numeric_limits<qint32>::max())
         throw Refusal(QStringLiteral("“%1”不是有效的单据编号").arg(base));
     return QStringLiteral("%1").arg(value + 1, 10, 10, QLatin1Char('0'));
+}
+
+void takeNumbering()
+{
+    const QString lock = Sql::dialect().numberingLock();
+    if (!lock.isEmpty())
+        Sql::exec(lock);
 }
 
 QString nextRecord()

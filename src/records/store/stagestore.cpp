@@ -1,6 +1,9 @@
 #include "stagestore.h"
 
+#include "claim.h"
 #include "recordvalues.h"
+
+#include "core/session.h"
 
 #include "sql/dialect.h"
 #include "sql/sql.h"
@@ -72,17 +75,20 @@ QString listStatement(Stage stage, const QString &extraCondition)
         .arg(listOf(stage).selected, PhoneStages::condition(stage), extraCondition);
 }
 
-QString handledAlready(const QString &number)
+// Empties this desk's rows of a scratch table (临时, 装箱单) for a new batch.
+void clearDeskRows(const QString &table)
 {
-    return QStringLiteral("单据编号%1的手机已经处理过，请刷新显示全部数据后再操作！").arg(number);
+    Sql::exec(QStringLiteral("delete from %1 where 服务台 = ?").arg(table), {Session::desk()});
 }
 
-// Copies a record as it now stands into 临时, with the given fields, as line `line` of the batch.
+// Copies a record as it now stands into 临时, with the given fields, as line `line` of this
+// desk's batch.
 void copyToScratch(const QString &fields, const QString &number, int line)
 {
-    Sql::exec(QStringLiteral("insert into 临时(行号, %1) select ?, %1 from 流水记录 where 编号 = ?").arg(fields),
-              {line, number});
+    Sql::exec(QStringLiteral("insert into 临时(行号, 服务台, %1) select ?, ?, %1 from 流水记录 where 编号 = ?").arg(fields),
+              {line, Session::desk(), number});
 }
+
 
 QString priceWhat(const QString &number)
 {
@@ -133,53 +139,62 @@ QStringList customers() { return RecordValues::distinct(QStringLiteral("顾客�
 
 ListQuery scratchRows()
 {
-    return {QStringLiteral("select %1 from 临时 order by 行号").arg(scratchFields), {}};
+    return {QStringLiteral("select %1 from 临时 where 服务台 = ? order by 行号").arg(scratchFields), {Session::desk()}};
 }
 
 void pickUp(const PickUpBatch &batch, const QList<PickUpRow> &rows)
 {
-    Sql::Transaction transaction;
-    Sql::exec(QStringLiteral("delete from 临时"));
     // The quoted price goes into the scratch row too, so that the export's price total
     // adds up the batch instead of showing 0.
     const QString fields = QStringLiteral(
         "编号, 串码, 型号, 配件, 颜色, 价格, 顾客名称, 电话, 故障现象, 处理意见, 客户要求,"
         " 客户发货日期, 维修工程师, 检测备注, 检测日期, 维修价格");
-    int line = 0;
-    for (const PickUpRow &row : rows) {
-        const double price = Sql::userNumber(row.price, priceWhat(row.number));
-        Sql::exec(QStringLiteral("update 流水记录 set 已检测 = 1, 检测日期 = ?, 检测经手人 = ?, 检测备注 = ?,"
-                                 " 故障现象 = ?, 处理意见 = ?, 维修价格 = ?, 维修工程师 = ? where 编号 = ?"),
-                  {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, row.fault, row.opinion,
-                   price, batch.technician, row.number});
-        copyToScratch(fields, row.number, ++line);
-    }
-    transaction.commit();
+    // Only a phone still waiting: another desk may have picked it up since the list was read.
+    const QString update = QStringLiteral("update 流水记录 set 已检测 = 1, 检测日期 = ?, 检测经手人 = ?, 检测备注 = ?,"
+                                          " 故障现象 = ?, 处理意见 = ?, 维修价格 = ?, 维修工程师 = ? where 编号 = ? and %1")
+                               .arg(PhoneStages::condition(Stage::WaitingPickUp));
+    Sql::inTransaction([&] {
+        clearDeskRows(QStringLiteral("临时"));
+        int line = 0;
+        for (const PickUpRow &row : rows) {
+            const double price = Sql::userNumber(row.price, priceWhat(row.number));
+            Claim::require(Sql::exec(update, {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, row.fault,
+                                              row.opinion, price, batch.technician, row.number}),
+                           row.number);
+            copyToScratch(fields, row.number, ++line);
+        }
+    });
 }
 
 void markRepaired(const RepairBatch &batch, const QStringList &numbers)
 {
-    Sql::Transaction transaction;
-    Sql::exec(QStringLiteral("delete from 临时"));
-    int line = 0;
-    for (const QString &number : numbers) {
-        // Only a phone still waiting: the list is not reread after the handling dialog, and
-        // an outcome recorded there (an exchange, a phone sent back) must not be overwritten.
-        const QSqlQuery update = Sql::exec(
-            QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
-                           " 已换机 = 0 where 编号 = ? and %1").arg(PhoneStages::condition(Stage::InRepair)),
-            {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, number});
-        if (update.numRowsAffected() != 1)
-            throw Refusal(handledAlready(number));
-        copyToScratch(scratchFields, number, ++line);
-    }
-    transaction.commit();
+    // Only a phone still waiting: the list is not reread after the handling dialog, and an
+    // outcome recorded there or by another desk (an exchange, a phone sent back) must not be
+    // overwritten.
+    const QString update = QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
+                                          " 已换机 = 0 where 编号 = ? and %1")
+                               .arg(PhoneStages::condition(Stage::InRepair));
+    Sql::inTransaction([&] {
+        clearDeskRows(QStringLiteral("临时"));
+        int line = 0;
+        for (const QString &number : numbers) {
+            Claim::require(Sql::exec(update, {Sql::dateValue(batch.date), batch.operatorNumber, batch.remark, number}),
+                           number);
+            copyToScratch(scratchFields, number, ++line);
+        }
+    });
 }
 
-double setRepairPrice(const QString &number, const QString &answer)
+double setRepairPrice(const QString &number, double shownPrice, const QString &answer)
 {
     const double price = Sql::userNumberOrZero(answer, priceWhat(number));
-    Sql::exec(QStringLiteral("update 流水记录 set 维修价格 = ? where 编号 = ?"), {price, number});
+    // Only the price the list showed, of a phone still in repair.
+    const QSqlQuery update = Sql::exec(
+        QStringLiteral("update 流水记录 set 维修价格 = ? where 编号 = ? and coalesce(维修价格, 0) = ? and %1")
+            .arg(PhoneStages::condition(Stage::InRepair)),
+        {price, number, shownPrice});
+    if (update.numRowsAffected() != 1)
+        throw Refusal(Claim::changedMeanwhile(number));
     return price;
 }
 
@@ -192,51 +207,58 @@ QSqlRecord record(const QString &number)
 void recordOutcome(const Outcome &outcome)
 {
     const double repairPrice = Sql::userNumber(outcome.repairPrice, priceWhat(outcome.number));
+    QString statement;
+    QVariantList values;
     if (outcome.sentBack) {
-        Sql::exec(QStringLiteral("update 流水记录 set 已维修 = 1, 退货 = 1, 故障现象 = ?, 处理意见 = ?,"
-                                 " 维修价格 = ? where 编号 = ?"),
-                  {outcome.fault, outcome.opinion, repairPrice, outcome.number});
+        statement = QStringLiteral("update 流水记录 set 已维修 = 1, 退货 = 1, 故障现象 = ?, 处理意见 = ?, 维修价格 = ?");
+        values = {outcome.fault, outcome.opinion, repairPrice};
     } else if (outcome.exchanged) {
         const double newPrice = Sql::userNumberOrZero(outcome.newPrice, QStringLiteral("新价格"));
-        Sql::exec(QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
-                                 " 已换机 = 1, 新串码 = ?, 新型号 = ?, 新配件 = ?, 新颜色 = ?, 新价格 = ?,"
-                                 " 故障现象 = ?, 处理意见 = ?, 维修价格 = ? where 编号 = ?"),
-                  {Sql::dateValue(outcome.date), outcome.operatorNumber, outcome.remark, outcome.newSerial,
-                   outcome.newModel, outcome.newAccessories, outcome.newColour, newPrice, outcome.fault,
-                   outcome.opinion, repairPrice, outcome.number});
+        statement = QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
+                                   " 已换机 = 1, 新串码 = ?, 新型号 = ?, 新配件 = ?, 新颜色 = ?, 新价格 = ?,"
+                                   " 故障现象 = ?, 处理意见 = ?, 维修价格 = ?");
+        values = {Sql::dateValue(outcome.date), outcome.operatorNumber, outcome.remark, outcome.newSerial,
+                  outcome.newModel, outcome.newAccessories, outcome.newColour, newPrice, outcome.fault,
+                  outcome.opinion, repairPrice};
     } else {
-        Sql::exec(QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
-                                 " 已换机 = 0, 故障现象 = ?, 处理意见 = ?, 维修价格 = ? where 编号 = ?"),
-                  {Sql::dateValue(outcome.date), outcome.operatorNumber, outcome.remark, outcome.fault,
-                   outcome.opinion, repairPrice, outcome.number});
+        statement = QStringLiteral("update 流水记录 set 维修日期 = ?, 维修经手人 = ?, 维修备注 = ?, 已维修 = 1,"
+                                   " 已换机 = 0, 故障现象 = ?, 处理意见 = ?, 维修价格 = ?");
+        values = {Sql::dateValue(outcome.date), outcome.operatorNumber, outcome.remark, outcome.fault,
+                  outcome.opinion, repairPrice};
     }
+    // Only a phone still in repair: another desk may have recorded an outcome meanwhile.
+    statement += QStringLiteral(" where 编号 = ? and ") + PhoneStages::condition(Stage::InRepair);
+    values << outcome.number;
+    Sql::inTransaction([&] { Claim::require(Sql::exec(statement, values), outcome.number); });
 }
 
 ListQuery packingListRows()
 {
-    return {QStringLiteral("select %1 from 装箱单 order by 行号").arg(packingListFields), {}};
+    return {QStringLiteral("select %1 from 装箱单 where 服务台 = ? order by 行号").arg(packingListFields), {Session::desk()}};
 }
 
 void markReturned(const ReturnBatch &batch, const QList<ReturnRow> &rows)
 {
-    Sql::Transaction transaction;
-    Sql::exec(QStringLiteral("delete from 装箱单"));
-    // The copy takes the record as stored, with the serial the list holds; a phone that is
-    // no longer waiting (returned or rolled back since the list was read) fails the return.
-    const QString copy = QStringLiteral("insert into 装箱单(行号, %1) select ?, 串码, 型号, 配件, 颜色, 顾客名称, 客户要求,"
-                                        " 客户发货日期, 处理意见, 维修工程师, ? from 流水记录 where 编号 = ? and %2")
-                             .arg(packingListFields, PhoneStages::condition(Stage::WaitingReturn));
+    // Only a phone still waiting (not returned or rolled back since the list was read, here or
+    // at another desk) is returned; the update claims it before its packing-list line is copied.
     const QString update = QStringLiteral("update 流水记录 set 返回日期 = ?, 返回经手人 = ?, 返回备注 = ?, 快递单号 = ?,"
-                                          " 已返回 = 1, 新串码 = ? where 编号 = ?");
+                                          " 已返回 = 1, 新串码 = ? where 编号 = ? and %1")
+                               .arg(PhoneStages::condition(Stage::WaitingReturn));
+    // The copy takes the record as stored, with the serial the list holds.
+    const QString copy = QStringLiteral("insert into 装箱单(行号, 服务台, %1) select ?, ?, 串码, 型号, 配件, 颜色, 顾客名称,"
+                                        " 客户要求, 客户发货日期, 处理意见, 维修工程师, ? from 流水记录 where 编号 = ?")
+                             .arg(packingListFields);
     const QVariant date = Sql::dateValue(batch.date);
-    int line = 0;
-    for (const ReturnRow &row : rows) {
-        const QVariant newSerial = Sql::textValue(row.newSerial);
-        if (Sql::exec(copy, {++line, newSerial, row.number}).numRowsAffected() != 1)
-            throw Refusal(handledAlready(row.number));
-        Sql::exec(update, {date, batch.operatorNumber, batch.remark, batch.waybill, newSerial, row.number});
-    }
-    transaction.commit();
+    Sql::inTransaction([&] {
+        clearDeskRows(QStringLiteral("装箱单"));
+        int line = 0;
+        for (const ReturnRow &row : rows) {
+            const QVariant newSerial = Sql::textValue(row.newSerial);
+            Claim::require(Sql::exec(update, {date, batch.operatorNumber, batch.remark, batch.waybill, newSerial, row.number}),
+                           row.number);
+            Sql::exec(copy, {++line, Session::desk(), newSerial, row.number});
+        }
+    });
 }
 
 QList<LentSpare> lentSpares(const QStringList &numbers)

@@ -97,8 +97,9 @@ struct RepairBatch {
 void markRepaired(const RepairBatch &batch, const QStringList &numbers);
 
 // Stores a quoted repair price at once: an empty answer is 0. Returns the price stored.
-// Throws a Refusal when the answer is no number; nothing is stored then.
-double setRepairPrice(const QString &number, const QString &answer);
+// Throws a Refusal when the answer is no number, or when the phone is no longer in repair
+// with the price `shownPrice` its list showed (Claim::changedMeanwhile); nothing is stored then.
+double setRepairPrice(const QString &number, double shownPrice, const QString &answer);
 
 // One record with every field; empty when there is none with that number. Throws SqlError.
 QSqlRecord record(const QString &number);
