@@ -258,6 +258,8 @@ def read_xls(path):
                        'merged': [[r0, r1 - 1, c0, c1 - 1] for r0, r1, c0, c1 in sheet.merged_cells],
                        'boxed': boxed_cells(book, sheet),
                        'column_breaks': [brk[0] for brk in sheet.vertical_page_breaks],
+                       'column_widths': [sheet.colinfo_map[c].width / 256 if c in sheet.colinfo_map else None
+                                         for c in range(sheet.ncols)],
                        'row_heights': {str(r): info.height for r, info in sheet.rowinfo_map.items()
                                        if info.has_default_height == 0}})
     stream = workbook_stream(path)
