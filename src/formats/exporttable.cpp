@@ -3,7 +3,11 @@
 #include "textexport.h"
 #include "xlswriter.h"
 
+#include "base/dateformat.h"
+
+#include <QDate>
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -47,6 +51,23 @@ QList<int> ExportTable::columnWidths() const
     return widths;
 }
 
+namespace {
+
+// Formatting a date through the locale is slow, and a list holds few distinct dates:
+// each is formatted once.
+QString dateText(const QDate &date)
+{
+    thread_local QHash<qint64, QString> known;
+    const auto found = known.constFind(date.toJulianDay());
+    if (found != known.cend())
+        return *found;
+    if (known.size() >= 4096)
+        known.clear();
+    return *known.insert(date.toJulianDay(), DateFormat::text(date));
+}
+
+} // namespace
+
 namespace ExportCell {
 
 bool isNumber(const QVariant &cell)
@@ -69,6 +90,8 @@ QString text(const QVariant &cell)
 {
     if (cell.typeId() == QMetaType::Double || cell.typeId() == QMetaType::Float)
         return QString::number(cell.toDouble(), 'g', 15);
+    if (cell.typeId() == QMetaType::QDate)
+        return dateText(cell.toDate());
     return cell.toString();
 }
 
@@ -165,8 +188,12 @@ QString writeRows(ExportSource &source, ExportWriter &writer, const ExportProgre
 
 } // namespace
 
-bool writeExportFile(ExportSource &source, ExportFormat format, const QString &path,
-                     QString *error, const ExportProgress &progress, bool *cancelled)
+namespace {
+
+// Writes every row of `source` with the writer `makeWriter` gives for the file, through a
+// temporary file as writeExportFile tells.
+bool writeThrough(ExportSource &source, const ExportWriterFactory &makeWriter, const QString &path,
+                  QString *error, const ExportProgress &progress, bool *cancelled)
 {
     // QSaveFile writes beside the target and renames on commit; on any failure, and on a
     // cancelled export, it removes its temporary file and leaves an existing target
@@ -177,10 +204,7 @@ bool writeExportFile(ExportSource &source, ExportFormat format, const QString &p
     if (!file.open(QIODevice::WriteOnly)) {
         reason = file.errorString();
     } else {
-        const std::unique_ptr<ExportWriter> writer =
-            format == ExportFormat::Xls
-                ? XlsWriter::writer(&file)
-                : TextExport::writer(format, &file, QFileInfo(path).completeBaseName());
+        const std::unique_ptr<ExportWriter> writer = makeWriter(&file);
         reason = writeRows(source, *writer, progress, &stopped);
         if (reason.isEmpty() && !stopped) {
             if (file.commit())
@@ -200,9 +224,28 @@ bool writeExportFile(ExportSource &source, ExportFormat format, const QString &p
     return false;
 }
 
+} // namespace
+
+bool writeExportFile(ExportSource &source, ExportFormat format, const QString &path,
+                     QString *error, const ExportProgress &progress, bool *cancelled)
+{
+    const QString title = QFileInfo(path).completeBaseName();
+    const ExportWriterFactory makeWriter = [format, title](QFileDevice *file) {
+        return format == ExportFormat::Xls ? XlsWriter::writer(file) : TextExport::writer(format, file, title);
+    };
+    return writeThrough(source, makeWriter, path, error, progress, cancelled);
+}
+
 bool writeExportFile(const ExportTable &table, ExportFormat format, const QString &path,
                      QString *error)
 {
     ExportTableSource source(table);
     return writeExportFile(source, format, path, error);
+}
+
+bool writeExportFile(const ExportTable &table, const ExportWriterFactory &makeWriter,
+                     const QString &path, QString *error)
+{
+    ExportTableSource source(table);
+    return writeThrough(source, makeWriter, path, error, {}, nullptr);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A grid's contents as written to a file: the title row, the data rows and an optional
-// footer row. A cell is either a text (QString) or a number (double); every writer puts
-// text as text and a number as a number where its format can tell them apart.
+// footer row. A cell is a text (QString), a number (double) or a date (QDate); every
+// writer puts text as text, a number as a number and a date as a date where its format
+// can tell them apart, and a date as the program shows it where it cannot.
 //
 // An export reads its rows once, forwards, from an ExportSource and writes each row as
 // it comes, so a list of a million records never sits in memory as a whole: a data grid
@@ -14,6 +15,10 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
+
+class ExportWriter;
+class QFileDevice;
 
 // The rows of an export, read once from first to last.
 class ExportSource {
@@ -70,12 +75,17 @@ bool writeExportFile(ExportSource &source, ExportFormat format, const QString &p
                      bool *cancelled = nullptr);
 bool writeExportFile(const ExportTable &table, ExportFormat format, const QString &path,
                      QString *error);
+// The same with a writer of the caller's making, for a file laid out beyond a plain list.
+using ExportWriterFactory = std::function<std::unique_ptr<ExportWriter>(QFileDevice *file)>;
+bool writeExportFile(const ExportTable &table, const ExportWriterFactory &makeWriter,
+                     const QString &path, QString *error);
 
 namespace ExportCell {
 
 // A number that a spreadsheet can hold as a number (finite, of a numeric type).
 bool isNumber(const QVariant &cell);
-// The cell as the grid shows it; numbers with up to 15 significant digits, no trailing zeros.
+// The cell as the grid shows it; numbers with up to 15 significant digits, no trailing
+// zeros; dates in the program's format.
 QString text(const QVariant &cell);
 // A text's width in half-width characters: a CJK character counts two.
 int displayWidth(const QString &text);

@@ -2,12 +2,16 @@
 
 #include "base/gb18030.h"
 
+#include <QDir>
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -232,50 +236,127 @@ QByteArray rtfHex(const QByteArray &bytes)
 constexpr int a4Short = 11906;
 constexpr int a4Long = 16838;
 constexpr int margin = 1134;
-// Font sizes in half points: 10 point normally, down to 6 point for a wide list.
+// Font sizes in half points: 10 point normally, down to 8 point for a wide list.
 constexpr int normalFontSize = 20;
-constexpr int smallestFontSize = 12;
+constexpr int smallestFontSize = 16;
+// A cell's width in twips: its padding, and the bounds beyond which its text wraps or it
+// is left wider than its text.
+constexpr int cellPadding = 200;
+constexpr int narrowestCell = 600;
+constexpr int widestCell = 4500;
+// How many columns open every part of a list split into parts: the record's number.
+constexpr int keyColumns = 1;
 
-// How the table lies on the page: the orientation, the font size and each cell's right
-// edge. A list wider than a portrait page turns the page; one wider than the turned page
-// takes a smaller font, and its columns shrink in proportion to fit the page exactly, so
-// that a word processor never lays the table beyond the paper.
+// A column's width at the font size `fontSize`, for its widest text in half-width
+// characters.
+int columnWidth(int characters, int fontSize)
+{
+    return std::clamp(characters * 110 * fontSize / normalFontSize + cellPadding, narrowestCell, widestCell);
+}
+
+// How the list lies on the page: the orientation, the font size and its parts, each part
+// a table of some of its columns. A list wider than a portrait page turns the page; one
+// wider than the turned page takes a smaller font, down to 8 point; one wider still is
+// split into parts as wide as the page, one after the other, each beginning with the
+// list's first column so that every row can be told in every part. Columns keep the
+// width their text needs at the font: a list is never squeezed to fit.
 struct RtfLayout {
+    struct Part {
+        QList<int> columns;  // indexes into the list's columns
+        QList<int> edges;    // each cell's right edge
+    };
+
     bool landscape = false;
     int fontSize = normalFontSize;
-    QList<int> edges;
+    QList<Part> parts;
 
     explicit RtfLayout(const QList<int> &widths)
     {
-        // Width of a column at the normal font: its widest text plus the cell's padding.
-        QList<double> natural;
-        double total = 0;
-        for (const int width : widths) {
-            natural.append(std::clamp(width * 110 + 200, 700, 4500));
-            total += natural.last();
-        }
         const int portraitWidth = a4Short - 2 * margin;
         const int landscapeWidth = a4Long - 2 * margin;
-        landscape = total > portraitWidth;
+        landscape = total(widths, normalFontSize) > portraitWidth;
         const int available = landscape ? landscapeWidth : portraitWidth;
-        if (total > available) {
-            fontSize = std::max(smallestFontSize, int(normalFontSize * available / total));
-            const double textScale = double(fontSize) / normalFontSize;
-            double scaledTotal = 0;
-            for (double &width : natural) {
-                width = (width - 200) * textScale + 200;
-                scaledTotal += width;
-            }
-            const double fit = std::min(1.0, available / scaledTotal);
-            for (double &width : natural)
-                width *= fit;
+        // The largest font at which the list needs no more parts than at the smallest.
+        const qsizetype fewest = split(widths, smallestFontSize, available).size();
+        for (fontSize = normalFontSize; fontSize > smallestFontSize; fontSize -= 2) {
+            if (split(widths, fontSize, available).size() == fewest)
+                break;
         }
-        double edge = 0;
-        for (const double width : natural) {
+        parts = split(widths, fontSize, available);
+    }
+
+    static int total(const QList<int> &widths, int fontSize)
+    {
+        int sum = 0;
+        for (const int width : widths)
+            sum += columnWidth(width, fontSize);
+        return sum;
+    }
+
+    // The columns in parts no wider than `available`, each part but the first beginning
+    // with the key columns; every part takes at least one column of its own.
+    static QList<Part> split(const QList<int> &widths, int fontSize, int available)
+    {
+        const int keys = std::min<int>(keyColumns, int(widths.size()));
+        QList<Part> parts;
+        Part part;
+        int edge = 0;
+        for (int column = 0; column < widths.size(); ++column) {
+            const int width = columnWidth(widths.at(column), fontSize);
+            if (edge + width > available && part.columns.size() > (parts.isEmpty() ? 0 : keys)) {
+                parts.append(part);
+                part = Part();
+                edge = 0;
+                for (int key = 0; key < keys; ++key) {
+                    edge += columnWidth(widths.at(key), fontSize);
+                    part.columns.append(key);
+                    part.edges.append(edge);
+                }
+            }
             edge += width;
-            edges.append(std::min(int(edge), available));
+            part.columns.append(column);
+            part.edges.append(std::min(edge, available));
+        }
+        parts.append(part);
+        return parts;
+    }
+};
+// A part of a split list on its way to a temporary file, until the parts before it are
+// written.
+class RtfSpill {
+public:
+    RtfSpill() : m_out(&m_file)
+    {
+        m_file.setFileTemplate(QDir::temp().filePath(QStringLiteral("brenvik-rtf-XXXXXX")));
+        if (!m_file.open())
+            m_failure = m_file.errorString();
+    }
+    QByteArray &bytes() { return m_out.bytes(); }
+    void flushIfFull() { m_out.flushIfFull(); }
+    // Appends everything written here to `out`.
+    void copyTo(ByteOut &out)
+    {
+        m_out.flush();
+        if (!failure().isEmpty() || !m_file.seek(0)) {
+            m_failure = failure().isEmpty() ? m_file.errorString() : failure();
+            return;
+        }
+        while (!m_file.atEnd()) {
+            const QByteArray piece = m_file.read(chunk);
+            if (piece.isEmpty()) {
+                m_failure = m_file.errorString();
+                return;
+            }
+            out.bytes() += piece;
+            out.flushIfFull();
         }
     }
+    QString failure() const { return m_failure.isEmpty() ? m_out.failure() : m_failure; }
+
+private:
+    QTemporaryFile m_file;
+    ByteOut m_out;
+    QString m_failure;
 };
 
 class RtfWriter : public ExportWriter {
@@ -285,49 +366,83 @@ public:
     void begin(int columns, const QList<int> &widths) override
     {
         m_columns = columns;
-        const RtfLayout layout(widths.mid(0, columns));
+        m_layout = RtfLayout(widths.mid(0, columns));
         QByteArray &out = m_out.bytes();
         out += "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\r\n"
                "{\\fonttbl{\\f0\\fnil\\fcharset134 ";
         out += rtfHex(Gb18030::encode(QStringLiteral("宋体")));
         out += "{\\*\\falt SimSun};}}\r\n"
                "{\\colortbl;\\red255\\green255\\blue128;}\r\n";
-        out += layout.landscape ? "\\paperw16838\\paperh11906\\landscape"
-                                : "\\paperw11906\\paperh16838";
+        out += m_layout.landscape ? "\\paperw16838\\paperh11906\\landscape"
+                                  : "\\paperw11906\\paperh16838";
         out += "\\margl1134\\margr1134\\margt1134\\margb1134\r\n\\f0\\fs"
-            + QByteArray::number(layout.fontSize) + "\r\n";
-        for (const RowKind kind : {RowKind::Title, RowKind::Data, RowKind::Footer})
-            m_definitions[int(kind)] = definition(layout.edges, kind);
+            + QByteArray::number(m_layout.fontSize) + "\r\n";
+        const qsizetype parts = m_layout.parts.size();
+        for (const RtfLayout::Part &part : std::as_const(m_layout.parts)) {
+            for (const RowKind kind : {RowKind::Title, RowKind::Data, RowKind::Footer})
+                m_definitions[int(kind)].append(definition(part.edges, kind));
+        }
+        if (parts > 1)
+            heading(out, 0);
+        for (qsizetype part = 1; part < parts; ++part)
+            m_spills.push_back(std::make_unique<RtfSpill>());
     }
     void row(const QVariantList &cells, RowKind kind) override
     {
         if (m_columns == 0)
             return;
-        QByteArray &out = m_out.bytes();
-        out += m_definitions[int(kind)];
-        // The title row bold, numbers aligned right.
-        for (int column = 0; column < m_columns; ++column) {
-            const QVariant cell = cellAt(cells, column);
-            const bool right = kind != RowKind::Title && ExportCell::isNumber(cell);
-            out += right ? "\\pard\\intbl\\qr " : "\\pard\\intbl\\ql ";
-            if (kind == RowKind::Title)
-                out += "{\\b ";
-            appendRtfText(out, ExportCell::text(cell));
-            if (kind == RowKind::Title)
-                out += '}';
-            out += "\\cell\r\n";
+        for (qsizetype part = 0; part < m_layout.parts.size(); ++part) {
+            QByteArray &out = part == 0 ? m_out.bytes() : m_spills.at(part - 1)->bytes();
+            out += m_definitions[int(kind)].at(part);
+            for (const int column : m_layout.parts.at(part).columns)
+                appendCell(out, cellAt(cells, column), kind);
+            out += "\\row\r\n";
         }
-        out += "\\row\r\n";
         m_out.flushIfFull();
+        for (const std::unique_ptr<RtfSpill> &spill : m_spills)
+            spill->flushIfFull();
     }
     void finish() override
     {
+        for (qsizetype part = 1; part < m_layout.parts.size(); ++part) {
+            heading(m_out.bytes(), part);
+            m_spills.at(part - 1)->copyTo(m_out);
+        }
         m_out.bytes() += "\\pard\\par\r\n}\r\n";
         m_out.flush();
     }
-    QString failure() const override { return m_out.failure(); }
+    QString failure() const override
+    {
+        for (const std::unique_ptr<RtfSpill> &spill : m_spills) {
+            if (!spill->failure().isEmpty())
+                return spill->failure();
+        }
+        return m_out.failure();
+    }
 
 private:
+    // The title row bold, numbers aligned right.
+    static void appendCell(QByteArray &out, const QVariant &cell, RowKind kind)
+    {
+        const bool right = kind != RowKind::Title && ExportCell::isNumber(cell);
+        out += right ? "\\pard\\intbl\\qr " : "\\pard\\intbl\\ql ";
+        if (kind == RowKind::Title)
+            out += "{\\b ";
+        appendRtfText(out, ExportCell::text(cell));
+        if (kind == RowKind::Title)
+            out += '}';
+        out += "\\cell\r\n";
+    }
+
+    // The line above a part of a split list; every part after the first on a new page.
+    void heading(QByteArray &out, qsizetype part) const
+    {
+        out += part == 0 ? "\\pard\\plain\\f0\\fs" : "\\pard\\plain\\pagebb\\f0\\fs";
+        out += QByteArray::number(m_layout.fontSize) + "\\b ";
+        appendRtfText(out, QStringLiteral("第 %1 部分，共 %2 部分").arg(part + 1).arg(m_layout.parts.size()));
+        out += "\\b0\\par\r\n";
+    }
+
     // A row's definition: thin borders on every cell, the title row repeated on every
     // page, the footer row shaded yellow as in the grid.
     static QByteArray definition(const QList<int> &edges, RowKind kind)
@@ -347,7 +462,9 @@ private:
 
     ByteOut m_out;
     int m_columns = 0;
-    QByteArray m_definitions[3];
+    RtfLayout m_layout{QList<int>()};
+    QList<QByteArray> m_definitions[3];
+    std::vector<std::unique_ptr<RtfSpill>> m_spills;
 };
 
 } // namespace

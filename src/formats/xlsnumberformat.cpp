@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace XlsNumberFormat {
@@ -106,6 +107,57 @@ QVariant value(double serial, Kind kind, bool from1904)
     if (!date.isValid() || date.year() > 9999)
         return {};
     return kind == Kind::Date ? QVariant(date) : QVariant(QDateTime(date, time));
+}
+
+double serial(const QDate &date)
+{
+    if (!date.isValid() || date < QDate(1900, 3, 1) || date.year() > 9999)
+        return -1;
+    return double(QDate(1899, 12, 30).daysTo(date));
+}
+
+QString dateCode(const QString &pattern)
+{
+    QString code;
+    QString literal;
+    const auto closeLiteral = [&] {
+        if (literal.isEmpty())
+            return;
+        code += QLatin1Char('"') + literal + QLatin1Char('"');
+        literal.clear();
+    };
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\'')) {
+            // 'text' is literal text; '' is a single quote, inside or outside.
+            const qsizetype end = pattern.indexOf(QLatin1Char('\''), i + 1);
+            if (end == i + 1)
+                literal += QLatin1Char('\'');
+            else
+                literal += pattern.mid(i + 1, end < 0 ? -1 : end - i - 1);
+            i = end < 0 ? pattern.size() : end + 1;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < pattern.size() && pattern.at(i + run) == c)
+            ++run;
+        if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
+            closeLiteral();
+            // Qt and Excel name the fields alike, but for the month's letter case and
+            // Qt's one-letter year, which is the year in full.
+            const qsizetype length = c == QLatin1Char('y') ? (run == 2 ? 2 : 4) : std::min<qsizetype>(run, 4);
+            code += QString(length, c == QLatin1Char('M') ? QLatin1Char('m') : c);
+        } else if (c == QLatin1Char('"')) {
+            closeLiteral();
+            for (qsizetype k = 0; k < run; ++k)
+                code += QStringLiteral("\\\"");
+        } else {
+            literal += QString(run, c);
+        }
+        i += run;
+    }
+    closeLiteral();
+    return code;
 }
 
 } // namespace XlsNumberFormat

@@ -8,6 +8,9 @@
 #include "xlswriter.h"
 
 #include "biffrecords.h"
+#include "xlsnumberformat.h"
+
+#include "base/dateformat.h"
 
 #include <QDir>
 #include <QFileDevice>
@@ -38,13 +41,27 @@ constexpr int maxSharedStrings = 200000;
 // Record types the writer uses beyond those it reads.
 constexpr quint16 ExternSheet = 0x0017;
 constexpr quint16 NameRecord = 0x0018;
+constexpr quint16 VerticalPageBreaks = 0x001A;
+constexpr quint16 LeftMargin = 0x0026;
+constexpr quint16 RightMargin = 0x0027;
 constexpr quint16 Setup = 0x00A1;
+constexpr quint16 MergedCells = 0x00E5;
 constexpr quint16 SupBook = 0x01AE;
-// Cell formats: 0-14 are the style formats every workbook carries, 15 the plain cell.
-constexpr quint16 plainXf = 15;
-constexpr quint16 boldXf = 16;
+constexpr quint16 Blank = 0x0201;
+constexpr quint16 RowRecord = 0x0208;
+// Cell formats: 0-14 are the style formats every workbook carries, 15 and on the looks
+// of the cells (CellLooks).
+constexpr quint16 firstCellXf = 15;
 // Font indexes skip 4, which BIFF reserves.
 constexpr quint16 boldFont = 5;
+// The first number format index a workbook may define.
+constexpr quint16 dateFormat = 164;
+// Left and right page margins, inches.
+constexpr double sideMargin = 0.5;
+// The height of a line of 10-point text, in twentieths of a point.
+constexpr int lineHeight = 285;
+// A MERGEDCELLS record holds at most this many ranges.
+constexpr int maxMergedPerRecord = 1026;
 
 void put8(QByteArray &out, quint8 value)
 {
@@ -238,20 +255,92 @@ QByteArray font(bool bold)
     return data + shortString(QStringLiteral("宋体"));
 }
 
-QByteArray xf(quint16 font, bool style)
+// A style XF of the built-in styles, all alike.
+QByteArray styleXf()
 {
     QByteArray data;
-    put16(data, font);
-    put16(data, 0);                      // format "General"
-    put16(data, style ? 0xFFF5 : 0x0001);  // locked; a style has no parent
-    put8(data, 0x20);                    // bottom aligned
+    put16(data, 0);
+    put16(data, 0);       // format "General"
+    put16(data, 0xFFF5);  // locked; a style has no parent
+    put8(data, 0x20);     // bottom aligned
     put8(data, 0);
     put8(data, 0);
-    put8(data, style ? 0 : (font == boldFont ? 0x08 : 0));  // a cell's own font
-    put32(data, 0);                      // no borders
+    put8(data, 0);
+    put32(data, 0);       // no borders
     put32(data, 0);
-    put16(data, 0x20C0);                 // default pattern colours
+    put16(data, 0x20C0);  // default pattern colours
     return data;
+}
+
+// What sets a cell apart from a plain one.
+enum Look : quint8 {
+    LookBold = 0x01,
+    LookDate = 0x02,
+    LookBoxed = 0x04,
+    LookCentred = 0x08,
+    LookWrapped = 0x10,
+};
+
+// The cell XF of a look; the attribute flags tell what differs from the Normal style.
+QByteArray cellXf(quint8 look)
+{
+    QByteArray data;
+    put16(data, (look & LookBold) ? boldFont : 0);
+    put16(data, (look & LookDate) ? dateFormat : 0);
+    put16(data, 0x0001);  // locked, parent style XF 0
+    if (look & LookWrapped)
+        put8(data, 0x09);  // left, wrapped, top
+    else if (look & LookCentred)
+        put8(data, 0x12);  // centred both ways
+    else
+        put8(data, 0x20);  // bottom aligned
+    put8(data, 0);
+    put8(data, 0);
+    put8(data, ((look & LookDate) ? 0x04 : 0) | ((look & LookBold) ? 0x08 : 0)
+                   | ((look & (LookWrapped | LookCentred)) ? 0x10 : 0) | ((look & LookBoxed) ? 0x20 : 0));
+    if (look & LookBoxed) {
+        // Thin lines on all four sides in black (palette index 8).
+        put32(data, 0x1111 | (8u << 16) | (8u << 23));
+        put32(data, 8u | (8u << 7));
+    } else {
+        put32(data, 0);
+        put32(data, 0);
+    }
+    put16(data, 0x20C0);
+    return data;
+}
+
+// The looks the cells use, each one cell XF, numbered as they are first asked for.
+class CellLooks {
+public:
+    quint16 xf(quint8 look)
+    {
+        qsizetype index = m_looks.indexOf(look);
+        if (index < 0) {
+            index = m_looks.size();
+            m_looks.append(look);
+        }
+        return quint16(firstCellXf + index);
+    }
+    void write(BiffStream &stream) const
+    {
+        for (const quint8 look : m_looks)
+            stream.record(Xf, cellXf(look));
+    }
+
+private:
+    QList<quint8> m_looks{0};  // the plain cell first, the XF of empty columns
+};
+
+// The program's date format as the workbook's own number format.
+QByteArray dateFormatRecord()
+{
+    const BiffText code(XlsNumberFormat::dateCode(DateFormat::pattern()));
+    QByteArray data;
+    put16(data, dateFormat);
+    put16(data, code.length);
+    put8(data, code.wide ? 1 : 0);
+    return data + code.chars;
 }
 
 QByteArray window1()
@@ -309,7 +398,7 @@ void printTitles(BiffStream &stream, int sheets)
 
 // The globals substream; `sheetStarts` receives where each sheet's BOUNDSHEET record is,
 // to be told its sheet's offset once the globals' size is known.
-BiffStream globals(const QStringList &sheetNames, const SharedStrings &strings,
+BiffStream globals(const QStringList &sheetNames, const SharedStrings &strings, const CellLooks &looks,
                    QList<qsizetype> *sheetStarts)
 {
     BiffStream stream;
@@ -320,10 +409,10 @@ BiffStream globals(const QStringList &sheetNames, const SharedStrings &strings,
     for (int i = 0; i < 4; ++i)
         stream.record(Font, font(false));
     stream.record(Font, font(true));
+    stream.record(Format, dateFormatRecord());
     for (int i = 0; i < 15; ++i)
-        stream.record(Xf, xf(0, true));
-    stream.record(Xf, xf(0, false));
-    stream.record(Xf, xf(boldFont, false));
+        stream.record(Xf, styleXf());
+    looks.write(stream);
     stream.record(Style, QByteArray::fromHex("0080" "00" "ff"));  // built-in "Normal" on XF 0
     for (const QString &name : sheetNames) {
         QByteArray data;
@@ -337,13 +426,16 @@ BiffStream globals(const QStringList &sheetNames, const SharedStrings &strings,
     return stream;
 }
 
+// A column's width in the sheet, in characters, for its widest text in half-width ones.
+int columnCharacters(int width) { return std::clamp(width + 2, 6, 100); }
+
 QByteArray colInfo(quint16 column, int width)
 {
     QByteArray data;
     put16(data, column);
     put16(data, column);
-    put16(data, quint16(std::clamp(width + 2, 6, 100) * 256));
-    put16(data, plainXf);
+    put16(data, quint16(columnCharacters(width) * 256));
+    put16(data, firstCellXf);
     put16(data, 0);
     put16(data, 0);
     return data;
@@ -375,8 +467,10 @@ QByteArray window2(bool selected)
     return data;
 }
 
-// Landscape A4, scaled to one page wide and as many pages tall as the rows need.
-QByteArray setup()
+// Landscape A4, either scaled to one page wide and as many pages tall as the rows need,
+// or at its normal size, the pages of one band of rows printed left to right before the
+// rows below.
+QByteArray setup(bool fitted)
 {
     QByteArray data;
     put16(data, 9);    // A4
@@ -384,12 +478,66 @@ QByteArray setup()
     put16(data, 1);    // first page number
     put16(data, 1);    // one page wide
     put16(data, 0);    // as many pages tall as needed
-    put16(data, 0);    // landscape; the fields above are valid
+    put16(data, fitted ? 0 : 1);  // landscape; the fields above are valid; the page order
     put16(data, 600);
     put16(data, 600);
     putDouble(data, 0.5);  // header and footer margins, inches
     putDouble(data, 0.5);
     put16(data, 1);    // one copy
+    return data;
+}
+
+QByteArray margin(double inches)
+{
+    QByteArray data;
+    putDouble(data, inches);
+    return data;
+}
+
+// The columns that begin a new printed page of a list at its normal size: as many whole
+// columns on a page as the landscape A4 between the margins holds. A column's width is
+// taken as Excel shows it with 宋体 at 10 points (7 pixels a character and 5 more, at
+// 96 pixels an inch), with a tenth to spare for readers that measure a little wider.
+QList<quint16> pageBreaks(const QList<int> &widths)
+{
+    const double pageWidth = (297.0 / 25.4 - 2 * sideMargin) * 96.0 * 0.9;
+    QList<quint16> breaks;
+    double used = 0;
+    for (int column = 0; column < widths.size(); ++column) {
+        const double width = columnCharacters(widths.at(column)) * 7.0 + 5.0;
+        if (used > 0 && used + width > pageWidth) {
+            breaks.append(quint16(column));
+            used = 0;
+        }
+        used += width;
+    }
+    return breaks;
+}
+
+QByteArray verticalPageBreaks(const QList<quint16> &breaks)
+{
+    QByteArray data;
+    put16(data, quint16(breaks.size()));
+    for (const quint16 column : breaks) {
+        put16(data, column);
+        put16(data, 0);  // from the first row to the last
+        put16(data, 0xFFFF);
+    }
+    return data;
+}
+
+// A row of its own height: `lines` lines of text.
+QByteArray rowHeight(quint16 row, quint16 columns, int lines)
+{
+    QByteArray data;
+    put16(data, row);
+    put16(data, 0);
+    put16(data, columns);
+    put16(data, quint16(std::clamp(lines * lineHeight, lineHeight, 8192)));
+    put16(data, 0);
+    put16(data, 0);
+    put16(data, 0x0140);  // the height is the row's own, not fitted to its cells
+    put16(data, firstCellXf);
     return data;
 }
 
@@ -449,7 +597,7 @@ QString gsfError(GsfOutput *output)
 
 class Workbook : public ExportWriter {
 public:
-    explicit Workbook(QFileDevice *file) : m_target(file) {}
+    Workbook(QFileDevice *file, const XlsWriter::Form &form) : m_target(file), m_form(form) {}
 
     void begin(int columns, const QList<int> &widths) override
     {
@@ -460,7 +608,10 @@ public:
             return;
         }
         m_columns = columns;
-        m_widths = widths.mid(0, columns);
+        m_widths = (m_form.columnWidths.isEmpty() ? widths : m_form.columnWidths).mid(0, columns);
+        m_fitted = columns <= XlsWriter::mostColumnsFitted;
+        if (!m_fitted)
+            m_breaks = pageBreaks(m_widths);
         if (!m_sheets.open())
             return;
         startSheet();
@@ -490,7 +641,7 @@ public:
         for (int i = 0; i < m_sheetList.size(); ++i)
             names.append(QStringLiteral("Sheet%1").arg(i + 1));
         QList<qsizetype> sheetStarts;
-        BiffStream stream = globals(names, m_strings, &sheetStarts);
+        BiffStream stream = globals(names, m_strings, m_looks, &sheetStarts);
         for (int i = 0; i < m_sheetList.size(); ++i)
             stream.patch32(sheetStarts.at(i) + 4, quint32(stream.size() + m_sheetList.at(i).start));
         compoundFile(stream.bytes());
@@ -512,8 +663,13 @@ private:
     {
         m_sheetList.append(Sheet{m_sheets.position(), 0});
         m_sheets.record(Bof, bof(0x0010));
-        m_sheets.record(WsBool, u16(0x05C1));  // as before, and fit to the page
-        m_sheets.record(Setup, setup());
+        // Outline symbols and automatic page breaks shown; fitted to the page or not.
+        m_sheets.record(WsBool, u16(m_fitted ? 0x05C1 : 0x04C1));
+        if (!m_breaks.isEmpty())
+            m_sheets.record(VerticalPageBreaks, verticalPageBreaks(m_breaks));
+        m_sheets.record(LeftMargin, margin(sideMargin));
+        m_sheets.record(RightMargin, margin(sideMargin));
+        m_sheets.record(Setup, setup(m_fitted));
         for (int column = 0; column < m_widths.size(); ++column)
             m_sheets.record(ColInfo, colInfo(quint16(column), m_widths.at(column)));
         m_sheetList.last().dimensions = m_sheets.position();
@@ -525,34 +681,84 @@ private:
     {
         m_sheetList.last().rows = quint32(m_sheetRows);
         m_sheets.record(Window2, window2(m_sheetList.size() == 1));
+        if (m_sheetList.size() == 1)
+            writeMergedCells();
         m_sheets.record(Eof, {});
+    }
+
+    // The ranges a form merges, at most as many per record as a record holds.
+    void writeMergedCells()
+    {
+        for (qsizetype first = 0; first < m_form.merged.size(); first += maxMergedPerRecord) {
+            const QList<XlsWriter::CellRange> part = m_form.merged.mid(first, maxMergedPerRecord);
+            QByteArray data;
+            put16(data, quint16(part.size()));
+            for (const XlsWriter::CellRange &range : part) {
+                put16(data, quint16(range.firstRow));
+                put16(data, quint16(range.lastRow));
+                put16(data, quint16(range.firstColumn));
+                put16(data, quint16(range.lastColumn));
+            }
+            m_sheets.record(MergedCells, data);
+        }
+    }
+
+    // How a cell of the form looks at (row, column) of the first sheet.
+    quint8 formLook(int row, int column) const
+    {
+        if (m_sheetList.size() != 1)
+            return 0;
+        quint8 look = 0;
+        const auto within = [row, column](const QList<XlsWriter::CellRange> &ranges) {
+            return std::any_of(ranges.cbegin(), ranges.cend(),
+                               [row, column](const XlsWriter::CellRange &range) { return range.contains(row, column); });
+        };
+        if (row == m_form.wrappedRow)
+            look |= LookWrapped;
+        else if (within(m_form.merged))
+            look |= LookCentred;
+        if (within(m_form.boxed))
+            look |= LookBoxed;
+        return look;
     }
 
     void writeRow(const QVariantList &cells, bool bold)
     {
         const quint16 row = quint16(m_sheetRows++);
-        const qsizetype count = std::min<qsizetype>(cells.size(), maxColumns);
-        for (qsizetype column = 0; column < count; ++column)
-            writeCell(row, quint16(column), cells.at(column), bold);
+        const bool form = m_sheetList.size() == 1 && !(m_form.merged.isEmpty() && m_form.boxed.isEmpty());
+        if (m_sheetList.size() == 1 && row == m_form.wrappedRow)
+            m_sheets.record(RowRecord, rowHeight(row, quint16(m_columns), m_form.wrappedLines));
+        // A form's empty cells are written too, so that their lines show.
+        const qsizetype count = std::min<qsizetype>(form ? std::max<qsizetype>(cells.size(), m_columns) : cells.size(),
+                                                    maxColumns);
+        for (qsizetype column = 0; column < count; ++column) {
+            const quint8 look = quint8((bold ? LookBold : 0) | formLook(row, int(column)));
+            writeCell(row, quint16(column), column < cells.size() ? cells.at(column) : QVariant(), look);
+        }
     }
 
-    void writeCell(quint16 row, quint16 column, const QVariant &cell, bool bold)
+    void writeCell(quint16 row, quint16 column, const QVariant &cell, quint8 look)
     {
         char data[16];
         qToLittleEndian(row, data);
         qToLittleEndian(column, data + 2);
-        qToLittleEndian(bold ? boldXf : plainXf, data + 4);
-        if (ExportCell::isNumber(cell)) {
-            const double value = cell.toDouble();
+        const double day = cell.typeId() == QMetaType::QDate ? XlsNumberFormat::serial(cell.toDate()) : -1;
+        if (day >= 0 || ExportCell::isNumber(cell)) {
+            qToLittleEndian(m_looks.xf(day >= 0 ? look | LookDate : look), data + 4);
+            const double value = day >= 0 ? day : cell.toDouble();
             quint64 bits;
             std::memcpy(&bits, &value, sizeof bits);
             qToLittleEndian(bits, data + 6);
             m_sheets.record(Number, data, 14);
             return;
         }
+        qToLittleEndian(m_looks.xf(look), data + 4);
         QString text = ExportCell::text(cell);
-        if (text.isEmpty())
+        if (text.isEmpty()) {
+            if (look & (LookBoxed | LookCentred | LookWrapped))
+                m_sheets.record(Blank, data, 6);
             return;
+        }
         // A line break inside an Excel cell is a lone line feed.
         if (text.contains(QLatin1Char('\r')))
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -614,8 +820,12 @@ private:
     }
 
     QFileDevice *m_target;
+    XlsWriter::Form m_form;
     RecordFile m_sheets;
     SharedStrings m_strings;
+    CellLooks m_looks;
+    QList<quint16> m_breaks;
+    bool m_fitted = true;
     QList<Sheet> m_sheetList;
     QVariantList m_titles;
     QList<int> m_widths;
@@ -628,9 +838,9 @@ private:
 
 namespace XlsWriter {
 
-std::unique_ptr<ExportWriter> writer(QFileDevice *file)
+std::unique_ptr<ExportWriter> writer(QFileDevice *file, const Form &form)
 {
-    return std::make_unique<Workbook>(file);
+    return std::make_unique<Workbook>(file, form);
 }
 
 } // namespace XlsWriter

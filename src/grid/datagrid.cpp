@@ -12,6 +12,7 @@
 #include "widgets/taskprogress.h"
 
 #include <QAction>
+#include <QDate>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMetaMethod>
@@ -565,19 +566,25 @@ private:
         return key;
     }
 
+    // A date goes to the file as a date, which a spreadsheet keeps as one and the text
+    // formats show as the grid does; any other stored text in a date column as it is shown.
     QVariant cell(int i, const QVariant &stored)
     {
         const GridColumn &column = m_columns.at(i);
         if (column.kind != GridColumn::Date)
             return column.exportValue(stored);
-        // Formatting a date is slow and a list holds few distinct dates: format each once.
+        if (stored.typeId() == QMetaType::QDate)
+            return stored;
+        // Reading a date is slow and a list holds few distinct dates: read each once.
         const int key = dateKey(stored);
         if (key < 0)
             return column.exportValue(stored);
         QHash<int, QVariant> &known = m_dates[i];
         auto found = known.constFind(key);
-        if (found == known.constEnd())
-            found = known.insert(key, column.exportValue(stored));
+        if (found == known.constEnd()) {
+            const QDate date(key / 10000, key / 100 % 100, key % 100);
+            found = known.insert(key, date.isValid() ? QVariant(date) : column.exportValue(stored));
+        }
         return *found;
     }
 

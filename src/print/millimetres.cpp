@@ -3,6 +3,10 @@
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
 
 namespace Millimetres {
 namespace {
@@ -25,8 +29,24 @@ QRectF rect(const QPaintDevice *device, double left, double top, double width, d
                   toPixelsY(device, height));
 }
 
+namespace {
+
+QTextOption wrapping(Qt::Alignment alignment)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+double textWidth(const QPaintDevice *device, double width)
+{
+    return toPixelsX(device, width) - 2 * toPixelsX(device, paddingMm);
+}
+
+} // namespace
+
 void drawText(QPainter &painter, const QRectF &box, const QString &text, const QFont &font,
-              Qt::Alignment alignment, Frame frame, bool wrap)
+              Qt::Alignment alignment, Frame frame, Fit fit)
 {
     QPaintDevice *device = painter.device();
     painter.save();
@@ -41,7 +61,7 @@ void drawText(QPainter &painter, const QRectF &box, const QString &text, const Q
     const QRectF inner = box.adjusted(padding, 0, -padding, 0);
     QFont fitted = font;
     QString shown = text;
-    if (!wrap && !text.isEmpty()) {
+    if (fit == Fit::OneLine && !text.isEmpty()) {
         const double width = QFontMetricsF(font, device).horizontalAdvance(text);
         if (width > inner.width()) {
             // A little below the exact ratio, as glyph widths do not scale exactly.
@@ -53,8 +73,31 @@ void drawText(QPainter &painter, const QRectF &box, const QString &text, const Q
     painter.setFont(fitted);
     painter.setPen(Qt::black);
     painter.setClipRect(box, Qt::IntersectClip);
-    painter.drawText(inner, int(alignment) | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine), shown);
+    if (fit == Fit::Wrap)
+        painter.drawText(inner, shown, wrapping(alignment));
+    else
+        painter.drawText(inner, int(alignment) | Qt::TextSingleLine, shown);
     painter.restore();
+}
+
+int wrappedLines(QPaintDevice *device, const QString &text, const QFont &font, double width)
+{
+    QTextLayout layout(text, font, device);
+    layout.setTextOption(wrapping(Qt::AlignLeft));
+    const double lineWidth = textWidth(device, width);
+    int lines = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(lineWidth);
+        ++lines;
+    }
+    layout.endLayout();
+    return std::max(1, lines);
+}
+
+double lineSpacing(QPaintDevice *device, const QFont &font)
+{
+    return QFontMetricsF(font, device).lineSpacing() * mmPerInch / device->logicalDpiY();
 }
 
 } // namespace Millimetres

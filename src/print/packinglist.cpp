@@ -2,10 +2,14 @@
 
 #include "millimetres.h"
 
+#include "base/dateformat.h"
+#include "formats/xlswriter.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -29,6 +33,7 @@ bool PackingList::operator==(const PackingList &other) const
 namespace PackingListReport {
 namespace {
 
+using Millimetres::Fit;
 using Millimetres::Frame;
 
 // Band heights, in millimetres.
@@ -70,6 +75,10 @@ const Column columns[] = {
     {"维修工程师", 159.8, 19.3},
 };
 
+// The workbook's row of headings (the title row is 0), and the column of 来货日期.
+constexpr int headingSheetRow = 2;
+constexpr int dateColumn = 4;
+
 const QString notice = QStringLiteral(
     "    此单返厂业务已按照您要求处理完毕（原返业务除外），且经过严格检验，符合业务要求标准，"
     "请与物流当面开箱核对，如实物与装箱单不符或破损请即时与我司联系。");
@@ -108,23 +117,37 @@ QFont titleFont()
 QFont noticeFont() { return face(QStringLiteral("AR PL UMing CN"), QStringLiteral("宋体"), 12.0); }
 QFont textFont() { return face(QStringLiteral("AR PL UMing CN"), QStringLiteral("宋体"), 13.0 * 72.0 / 96.0); }
 
+// Most lines a detail cell wraps onto; a longer text is clipped below them.
+constexpr int mostLines = 6;
+
+// Marked texts get this background.
+const QColor markColour(255, 255, 0);
+
 class PagePainter {
 public:
-    explicit PagePainter(QPainter &painter) : m_painter(painter), m_device(painter.device()) {}
-
-    void text(double bandTop, const Place &place, const QString &text, const QFont &font,
-              Qt::Alignment alignment, Frame frame = Frame::None, bool wrap = false)
+    PagePainter(QPainter &painter, const QString &marked, int page, QList<Mark> *marks)
+        : m_painter(painter), m_device(painter.device()), m_marked(marked), m_page(page), m_marks(marks)
     {
-        Millimetres::drawText(m_painter, box(bandTop, place), text, font, alignment, frame, wrap);
     }
 
-    void row(double top, const QStringList &texts, Qt::Alignment alignment, bool headingRow)
+    void text(double bandTop, const Place &place, const QString &text, const QFont &font,
+              Qt::Alignment alignment, Frame frame = Frame::None, Fit fit = Fit::OneLine)
+    {
+        const QRectF area = box(bandTop, place);
+        if (!m_marked.isEmpty() && text.contains(m_marked, Qt::CaseInsensitive)) {
+            m_painter.fillRect(area, markColour);
+            m_marks->append({m_page, text});
+        }
+        Millimetres::drawText(m_painter, area, text, font, alignment, frame, fit);
+    }
+
+    void row(double top, double height, const QStringList &texts, Qt::Alignment alignment, bool headingRow)
     {
         const QFont font = textFont();
         for (int i = 0; i < texts.size(); ++i) {
             const Qt::Alignment cellAlignment = headingRow || i == 0 ? Qt::AlignCenter : alignment;
-            text(top, {columns[i].left, 0, columns[i].width, detailBand}, texts.at(i), font, cellAlignment,
-                 Frame::Box);
+            text(top, {columns[i].left, 0, columns[i].width, height}, texts.at(i), font, cellAlignment, Frame::Box,
+                 Fit::Wrap);
         }
     }
 
@@ -138,11 +161,14 @@ private:
 
     QPainter &m_painter;
     QPaintDevice *m_device;
+    QString m_marked;
+    int m_page;
+    QList<Mark> *m_marks;
 };
 
-void paintPage(QPainter &painter, const PackingList &list, const Page &page, bool firstPage, double pageHeight)
+void paintPage(PagePainter &draw, const PackingList &list, const Page &page, bool firstPage,
+               const QList<double> &heights, double pageHeight)
 {
-    PagePainter draw(painter);
     const QFont font = textFont();
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     double top = 0;
@@ -158,15 +184,15 @@ void paintPage(QPainter &painter, const PackingList &list, const Page &page, boo
     draw.text(top, dateValue, list.date, font, left);
     draw.text(top, waybillLabel, QStringLiteral("快递单号："), font, left);
     draw.text(top, waybillValue, list.waybill, font, left);
-    draw.row(top + headingTop, headings(), Qt::AlignCenter, true);
+    draw.row(top + headingTop, detailBand, headings(), Qt::AlignCenter, true);
     top += headerBand;
     for (int i = page.first; i < page.first + page.count; ++i) {
-        draw.row(top, cells(list.rows.at(i), i + 1), left, false);
-        top += detailBand;
+        draw.row(top, heights.at(i), cells(list.rows.at(i), i + 1), left, false);
+        top += heights.at(i);
     }
     const double footerTop = pageHeight - footerBand;
     draw.fill(footerTop, footerRule);
-    draw.text(footerTop, noticePlace, notice, noticeFont(), Qt::AlignLeft | Qt::AlignTop, Frame::None, true);
+    draw.text(footerTop, noticePlace, notice, noticeFont(), Qt::AlignLeft | Qt::AlignTop, Frame::None, Fit::Wrap);
 }
 
 double printableHeight(const QPageLayout &layout)
@@ -195,32 +221,57 @@ QPageLayout defaultPageLayout()
                        QMarginsF(marginMm, marginMm, marginMm, marginMm), QPageLayout::Millimeter);
 }
 
-QList<Page> paginate(int rowCount, double pageHeightMm)
+QList<double> rowHeights(const PackingList &list, QPaintDevice *device)
 {
-    const auto capacity = [pageHeightMm](bool firstPage) {
-        const double free = pageHeightMm - headerBand - footerBand - (firstPage ? titleBand : 0.0);
-        return std::max(1, int(std::floor(free / detailBand + 1e-9)));
-    };
+    const QFont font = textFont();
+    const double extraLine = Millimetres::lineSpacing(device, font);
+    QList<double> heights;
+    heights.reserve(list.rows.size());
+    for (int i = 0; i < list.rows.size(); ++i) {
+        const QStringList texts = cells(list.rows.at(i), i + 1);
+        int lines = 1;
+        for (int column = 0; column < texts.size(); ++column)
+            lines = std::max(lines, Millimetres::wrappedLines(device, texts.at(column), font, columns[column].width));
+        heights << detailBand + (std::min(lines, mostLines) - 1) * extraLine;
+    }
+    return heights;
+}
+
+QList<Page> paginate(const QList<double> &heights, double pageHeightMm)
+{
     QList<Page> pages;
-    int first = 0;
+    int next = 0;
     do {
-        const int count = std::min(capacity(pages.isEmpty()), rowCount - first);
-        pages.append({first, count});
-        first += count;
-    } while (first < rowCount);
+        double free = pageHeightMm - headerBand - footerBand - (pages.isEmpty() ? titleBand : 0.0);
+        Page page{next, 0};
+        while (next < heights.size() && (page.count == 0 || heights.at(next) <= free + 1e-9)) {
+            free -= heights.at(next++);
+            ++page.count;
+        }
+        pages.append(page);
+    } while (next < heights.size());
     return pages;
 }
 
-void paint(const PackingList &list, QPagedPaintDevice *device)
+QList<Page> pages(const PackingList &list, QPagedPaintDevice *device)
+{
+    return paginate(rowHeights(list, device), printableHeight(device->pageLayout()));
+}
+
+QList<Mark> paint(const PackingList &list, QPagedPaintDevice *device, const QString &marked)
 {
     const double height = printableHeight(device->pageLayout());
-    const QList<Page> pages = paginate(int(list.rows.size()), height);
+    const QList<double> heights = rowHeights(list, device);
+    const QList<Page> laidOut = paginate(heights, height);
+    QList<Mark> marks;
     QPainter painter(device);
-    for (int i = 0; i < pages.size(); ++i) {
+    for (int i = 0; i < laidOut.size(); ++i) {
         if (i > 0)
             device->newPage();
-        paintPage(painter, list, pages.at(i), i == 0, height);
+        PagePainter draw(painter, marked, i, &marks);
+        paintPage(draw, list, laidOut.at(i), i == 0, heights, height);
     }
+    return marks;
 }
 
 bool writePdf(const PackingList &list, const QString &path, QString *error, const QPageLayout &layout)
@@ -258,11 +309,10 @@ QStringList pageTexts(const PackingList &list, const Page &page, bool firstPage)
     return texts;
 }
 
-int findPage(const PackingList &list, double pageHeightMm, const QString &text)
+int findPage(const PackingList &list, const QList<Page> &pages, const QString &text)
 {
     if (text.isEmpty())
         return -1;
-    const QList<Page> pages = paginate(int(list.rows.size()), pageHeightMm);
     for (int i = 0; i < pages.size(); ++i) {
         for (const QString &printed : pageTexts(list, pages.at(i), i == 0)) {
             if (printed.contains(text, Qt::CaseInsensitive))
@@ -272,26 +322,69 @@ int findPage(const PackingList &list, double pageHeightMm, const QString &text)
     return -1;
 }
 
+namespace {
+
+// A date printed in the program's format as a date cell; any other text as it is.
+QVariant dateCell(const QString &shown)
+{
+    const QDate date = QLocale().toDate(shown, DateFormat::pattern());
+    return date.isValid() ? QVariant(date) : QVariant(shown);
+}
+
+// The workbook's headings: the printed ones and the customer's.
+QVariantList workbookHeadings()
+{
+    QVariantList row;
+    for (const QString &heading : headings())
+        row << heading;
+    return row << QStringLiteral("客户名称");
+}
+
+QVariantList workbookRow(const PackingListRow &phone, int lineNumber)
+{
+    const QStringList texts = cells(phone, lineNumber);
+    QVariantList row{double(lineNumber)};
+    for (int column = 1; column < texts.size(); ++column)
+        row << (column == dateColumn ? dateCell(texts.at(column)) : QVariant(texts.at(column)));
+    return row << phone.customer;
+}
+
+} // namespace
+
 ExportTable workbookTable(const PackingList &list)
 {
     ExportTable table;
     table.titles = QStringList{list.title};
-    table.rows << QVariantList{QStringLiteral("发货日期："), list.date, QStringLiteral("快递单号："), list.waybill};
-    QVariantList headingRow;
-    for (const QString &heading : headings())
-        headingRow << heading;
-    headingRow << QStringLiteral("客户名称");
-    table.rows << headingRow;
-    for (int i = 0; i < list.rows.size(); ++i) {
-        QVariantList row;
-        const QStringList texts = cells(list.rows.at(i), i + 1);
-        row << double(i + 1);
-        for (int column = 1; column < texts.size(); ++column)
-            row << texts.at(column);
-        row << list.rows.at(i).customer;
-        table.rows << row;
-    }
+    table.rows << QVariantList{QStringLiteral("发货日期："), QString(), dateCell(list.date), QString(), QString(),
+                               QStringLiteral("快递单号："), QString(), list.waybill};
+    table.rows << workbookHeadings();
+    for (int i = 0; i < list.rows.size(); ++i)
+        table.rows << workbookRow(list.rows.at(i), i + 1);
+    table.rows << QVariantList() << QVariantList{notice.trimmed()};
     return table;
+}
+
+bool writeWorkbook(const PackingList &list, const QString &path, QString *error)
+{
+    const ExportTable table = workbookTable(list);
+    // The columns are as wide as the headings and the phones' texts need; the title, the
+    // shipping line and the notice stand over several columns and widen none.
+    ExportTable body;
+    body.rows = table.rows.mid(headingSheetRow - 1, list.rows.size() + 1);
+    XlsWriter::Form form;
+    form.columnWidths = body.columnWidths();
+    const int lastColumn = int(form.columnWidths.size()) - 1;
+    const int noticeRow = int(table.rows.size());
+    form.merged = {{0, 0, 0, lastColumn},          {1, 1, 0, 1}, {1, 1, 2, 4}, {1, 1, 5, 6},
+                   {1, 1, 7, lastColumn},          {noticeRow, noticeRow, 0, lastColumn}};
+    form.boxed = {{headingSheetRow, headingSheetRow + int(list.rows.size()), 0, lastColumn}};
+    int sheetWidth = 0;
+    for (const int width : std::as_const(form.columnWidths))
+        sheetWidth += width + 2;
+    form.wrappedRow = noticeRow;
+    form.wrappedLines = std::max(2, int(std::ceil(1.2 * ExportCell::displayWidth(notice) / sheetWidth)));
+    return writeExportFile(
+        table, [&form](QFileDevice *file) { return XlsWriter::writer(file, form); }, path, error);
 }
 
 QByteArray toFileContents(const PackingList &list)

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <optional>
 
+class QPaintDevice;
 class QPagedPaintDevice;
 
 // One phone of the parcel, every value as it is printed.
@@ -52,13 +53,29 @@ struct Page {
     int count = 0;
 };
 
-// How the rows fall onto pages whose printable area is `pageHeightMm` high. There is always
-// at least one page, also for a list without rows.
-QList<Page> paginate(int rowCount, double pageHeightMm);
+// The height of each detail row on `device`, in millimetres: one line for a row whose texts
+// fit their cells, more for one whose long 型号 or 配件 wraps onto further lines of its
+// cell, in the normal font.
+QList<double> rowHeights(const PackingList &list, QPaintDevice *device);
+
+// How rows of `heights` millimetres fall onto pages whose printable area is `pageHeightMm`
+// high. There is always at least one page, also for a list without rows, and at least
+// one row on a page.
+QList<Page> paginate(const QList<double> &heights, double pageHeightMm);
+// The pages of `list` on `device`, with the device's own page layout.
+QList<Page> pages(const PackingList &list, QPagedPaintDevice *device);
+
+// A printed text that holds the text looked for, marked on its page (0-based).
+struct Mark {
+    int page = 0;
+    QString text;
+};
 
 // Paints every page of `list` on `device` (a printer, the preview's printer or a PDF
 // writer), with the device's own page layout. The device must not have a painter yet.
-void paint(const PackingList &list, QPagedPaintDevice *device);
+// Every printed text that holds `marked` (in any letter case) gets a highlighted
+// background; these are returned.
+QList<Mark> paint(const PackingList &list, QPagedPaintDevice *device, const QString &marked = QString());
 
 // Writes the list as a PDF file with `layout`; the file appears only when complete.
 bool writePdf(const PackingList &list, const QString &path, QString *error,
@@ -66,12 +83,15 @@ bool writePdf(const PackingList &list, const QString &path, QString *error,
 
 // The texts printed on each page, for finding a text in the preview.
 QStringList pageTexts(const PackingList &list, const Page &page, bool firstPage);
-// The first page (0-based) holding `text`, or -1.
-int findPage(const PackingList &list, double pageHeightMm, const QString &text);
+// The first of `pages` (0-based) holding `text`, or -1.
+int findPage(const PackingList &list, const QList<Page> &pages, const QString &text);
 
 // The list as a workbook table: the title, the shipping date and waybill, the headings
-// and one row per phone, with its customer.
+// and one row per phone, with its customer, and the closing notice.
 ExportTable workbookTable(const PackingList &list);
+// Writes the list as a workbook laid out as the printed list: the title over all the
+// columns, the table ruled, the notice below it.
+bool writeWorkbook(const PackingList &list, const QString &path, QString *error);
 
 // A saved packing list: a small JSON document of our own.
 QByteArray toFileContents(const PackingList &list);

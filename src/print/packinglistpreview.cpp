@@ -1,6 +1,5 @@
 #include "packinglistpreview.h"
 
-#include "formats/exporttable.h"
 #include "widgets/prompt.h"
 
 #include <QAction>
@@ -61,6 +60,11 @@ std::optional<QString> askSavePath(QWidget *parent, const QString &title, const 
     return withSuffix(choice->path, type.pattern.mid(2));
 }
 
+QString pageNumberText(int page, int pages)
+{
+    return QStringLiteral(" 第 %1 页，共 %2 页 ").arg(page).arg(pages);
+}
+
 void reportSaved(QWidget *parent, bool written, const QString &error)
 {
     if (written)
@@ -91,6 +95,7 @@ PackingListPreview::PackingListPreview(const PackingList &list, QWidget *parent)
       m_list(list),
       m_printer(QPrinter::HighResolution),
       m_view(nullptr),
+      m_bar(new QToolBar(this)),
       m_pageNumber(new QLabel(this))
 {
     setObjectName(QStringLiteral("PackingListPreview"));
@@ -103,10 +108,10 @@ PackingListPreview::PackingListPreview(const PackingList &list, QWidget *parent)
     m_view->setObjectName(QStringLiteral("PreviewView"));
     m_view->setAccessibleName(QStringLiteral("装箱单预览"));
     connect(m_view, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter *printer) { PackingListReport::paint(m_list, printer); });
+            [this](QPrinter *printer) { m_marks = PackingListReport::paint(m_list, printer, m_marked); });
     connect(m_view, &QPrintPreviewWidget::previewChanged, this, &PackingListPreview::showPageNumber);
 
-    auto *bar = new QToolBar(this);
+    QToolBar *bar = m_bar;
     bar->setObjectName(QStringLiteral("PreviewToolBar"));
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     addCommand(bar, QStringLiteral("ZoomIn"), QStringLiteral("放大"), QKeySequence::ZoomIn, [this] { m_view->zoomIn(); });
@@ -123,6 +128,8 @@ PackingListPreview::PackingListPreview(const PackingList &list, QWidget *parent)
     addCommand(bar, QStringLiteral("PreviousPage"), QStringLiteral("上一页"), QKeySequence(Qt::Key_PageUp),
                [this] { m_view->setCurrentPage(m_view->currentPage() - 1); });
     m_pageNumber->setObjectName(QStringLiteral("PageNumber"));
+    // As wide as the longest list needs from the start, so that the tool bar keeps its width.
+    m_pageNumber->setMinimumWidth(m_pageNumber->fontMetrics().horizontalAdvance(pageNumberText(888, 888)));
     bar->addWidget(m_pageNumber);
     addCommand(bar, QStringLiteral("NextPage"), QStringLiteral("下一页"), QKeySequence(Qt::Key_PageDown),
                [this] { m_view->setCurrentPage(m_view->currentPage() + 1); });
@@ -148,12 +155,25 @@ PackingListPreview::PackingListPreview(const PackingList &list, QWidget *parent)
     layout->addWidget(bar);
     layout->addWidget(m_view, 1);
 
+    // The button that shows the commands a narrow window has no room for.
+    if (auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(QStringLiteral("更多命令"));
+        more->setToolTip(QStringLiteral("更多命令"));
+    }
+
     m_view->setZoomMode(QPrintPreviewWidget::CustomZoom);
     m_view->setZoomFactor(1.0);
-    QSize size(1000, 700);
-    if (const QScreen *current = screen())
-        size = size.boundedTo(current->availableGeometry().size() * 0.95);
-    resize(size);
+    const QScreen *current = screen();
+    resize(sizeFor(current ? current->availableGeometry().size() : QSize(1366, 728)));
+}
+
+QSize PackingListPreview::sizeFor(const QSize &available) const
+{
+    const int frame = 16;  // the window frame's sides, which the size leaves out
+    // Measured with the style's fonts and margins, which a window gets when first shown.
+    m_bar->ensurePolished();
+    const QSize wanted(std::max(1000, m_bar->sizeHint().width() + frame), 700);
+    return wanted.boundedTo(available - QSize(frame, 2 * frame));
 }
 
 PackingListPreview::~PackingListPreview() = default;
@@ -198,6 +218,7 @@ void PackingListPreview::openSaved(QWidget *parent)
 void PackingListPreview::setPackingList(const PackingList &list)
 {
     m_list = list;
+    m_marked.clear();
     m_printer.setDocName(list.title);
     m_view->updatePreview();
     m_view->setCurrentPage(1);
@@ -205,12 +226,7 @@ void PackingListPreview::setPackingList(const PackingList &list)
 
 void PackingListPreview::showPageNumber()
 {
-    m_pageNumber->setText(QStringLiteral(" 第 %1 页，共 %2 页 ").arg(m_view->currentPage()).arg(m_view->pageCount()));
-}
-
-double PackingListPreview::pageHeightMm() const
-{
-    return m_printer.pageLayout().paintRect(QPageLayout::Millimeter).height();
+    m_pageNumber->setText(pageNumberText(m_view->currentPage(), m_view->pageCount()));
 }
 
 void PackingListPreview::print()
@@ -234,7 +250,10 @@ void PackingListPreview::find()
         Prompt::input(this, QStringLiteral("查找"), QStringLiteral("请输入要查找的文字："));
     if (!text || text->isEmpty())
         return;
-    const int page = PackingListReport::findPage(m_list, pageHeightMm(), *text);
+    const int page = PackingListReport::findPage(m_list, PackingListReport::pages(m_list, &m_printer), *text);
+    // What was found is marked on every page; a text not found leaves nothing marked.
+    m_marked = page < 0 ? QString() : *text;
+    m_view->updatePreview();
     if (page < 0) {
         Prompt::message(this, QStringLiteral("没有找到“%1”！").arg(*text), caption, Prompt::Icon::Information);
         return;
@@ -259,8 +278,7 @@ void PackingListPreview::saveWorkbook()
     if (!path)
         return;
     QString error;
-    reportSaved(this, writeExportFile(PackingListReport::workbookTable(m_list), ExportFormat::Xls, *path, &error),
-                error);
+    reportSaved(this, PackingListReport::writeWorkbook(m_list, *path, &error), error);
 }
 
 void PackingListPreview::saveFile()

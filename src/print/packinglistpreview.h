@@ -31,6 +31,11 @@ public:
     void setPackingList(const PackingList &list);
     QPrinter &printer() { return m_printer; }
     QPrintPreviewWidget *view() const { return m_view; }
+    // The texts 查找 marked in the preview, as last painted.
+    QList<PackingListReport::Mark> marks() const { return m_marks; }
+    // The window's size on a screen whose free area is `available`: wide enough for every
+    // command of its tool bar, as tall as a page wants.
+    QSize sizeFor(const QSize &available) const;
 
     // The window's commands.
     void print();
@@ -45,12 +50,14 @@ private:
     void addCommand(QToolBar *bar, const QString &name, const QString &text, const QKeySequence &keys,
                     const std::function<void()> &run);
     void showPageNumber();
-    double pageHeightMm() const;
 
     PackingList m_list;
     QPrinter m_printer;
     QPrintPreviewWidget *m_view;
+    QToolBar *m_bar;
     QLabel *m_pageNumber;
+    QString m_marked;
+    QList<PackingListReport::Mark> m_marks;
 };
 
 // Test hook: while installed, preview() shows no window and does not wait. It records the

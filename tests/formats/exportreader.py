@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads an exported file with readers that share nothing with the program and prints
 what it holds as JSON: {"rows": [[cell, ...], ...]} for the text formats, and for xls
-{"sheets": [{"name", "rows", "bold"}], "extsst": "ok" or what is wrong}.
+{"sheets": [{"name", "rows", "bold", ...}], "extsst": "ok" or what is wrong}. A date cell
+of a workbook reads {"date": serial, "format": its format code}.
 
 Usage: exportreader.py txt|csv|htm|rtf|xls FILE
 """
@@ -96,10 +97,11 @@ def read_rtf(data):
     if not data.startswith(b'{\\rtf1'):
         raise ValueError('not an RTF document')
     rows, row, units = [], [], []
+    paragraphs, row_edges, font_sizes = [], [], []
     depth, skip_from = 0, None
     header = data[:200]
     for match in RTF_TOKEN.finditer(data):
-        uni, hexbyte, word, _, escaped, brace, text = match.groups()
+        uni, hexbyte, word, number_text, escaped, brace, text = match.groups()
         if brace == b'{':
             depth += 1
             continue
@@ -128,6 +130,15 @@ def read_rtf(data):
         elif word == b'row':
             rows.append(row)
             row = []
+        elif word == b'par':
+            paragraphs.append(struct.pack('<%dH' % len(units), *units).decode('utf-16-le'))
+            units = []
+        elif word == b'trowd':
+            row_edges.append([])
+        elif word == b'cellx':
+            row_edges[-1].append(int(number_text))
+        elif word == b'fs':
+            font_sizes.append(int(number_text))
         elif text is not None:
             units.extend(ord(c) for c in text.decode('ascii'))
     def number(word):
@@ -136,7 +147,8 @@ def read_rtf(data):
     return {'rows': rows, 'cjk_font': b'\\fcharset134' in header, 'ansicpg936': b'\\ansicpg936' in header,
             'landscape': b'\\landscape' in header,
             'page': {word.decode(): number(word) for word in (b'paperw', b'paperh', b'margl', b'margr')},
-            'cell_edges': [int(edge) for edge in re.findall(rb'\\cellx(-?\d+)', data)]}
+            'cell_edges': [int(edge) for edge in re.findall(rb'\\cellx(-?\d+)', data)],
+            'row_edges': row_edges, 'font_sizes': font_sizes, 'paragraphs': paragraphs}
 
 
 def check_extsst(path, book):
@@ -182,8 +194,9 @@ def page_setup(stream, offset):
         if kind == 0x00A1:
             paper, scale, start, fit_width, fit_height, flags = struct.unpack_from('<6H', data)
             no_settings = bool(flags & 0x04)
-            setup = {'paper': paper, 'fit_width': fit_width, 'fit_height': fit_height,
-                     'landscape': not no_settings and not (flags & 0x02)}
+            setup = {'paper': paper, 'scale': scale, 'fit_width': fit_width, 'fit_height': fit_height,
+                     'landscape': not no_settings and not (flags & 0x02),
+                     'across_then_down': not no_settings and bool(flags & 0x01)}
         elif kind == 0x0081:
             fit_to_page = bool(struct.unpack_from('<H', data)[0] & 0x0100)
         elif kind == 0x000A:
@@ -205,6 +218,17 @@ def print_titles(book):
     return titles
 
 
+def boxed_cells(book, sheet):
+    """[row, column] of every cell ruled on all four sides."""
+    boxed = []
+    for r in range(sheet.nrows):
+        for c in range(sheet.row_len(r)):
+            border = book.xf_list[sheet.cell_xf_index(r, c)].border
+            if all(getattr(border, side + '_line_style') for side in ('left', 'right', 'top', 'bottom')):
+                boxed.append([r, c])
+    return boxed
+
+
 def read_xls(path):
     import xlrd
     # on_demand keeps the shared strings for the EXTSST check
@@ -217,16 +241,27 @@ def read_xls(path):
             for c, cell in enumerate(sheet.row(r)):
                 if cell.ctype == xlrd.XL_CELL_NUMBER:
                     cells.append(cell.value)
+                elif cell.ctype == xlrd.XL_CELL_DATE:
+                    xf = book.xf_list[sheet.cell_xf_index(r, c)]
+                    cells.append({'date': cell.value, 'format': book.format_map[xf.format_key].format_str})
                 elif cell.ctype in (xlrd.XL_CELL_TEXT, xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
                     cells.append(cell.value)
                 else:
                     raise ValueError('cell type %d at %d,%d' % (cell.ctype, r, c))
-                if cell.ctype in (xlrd.XL_CELL_NUMBER, xlrd.XL_CELL_TEXT):
+                if cell.ctype in (xlrd.XL_CELL_NUMBER, xlrd.XL_CELL_DATE, xlrd.XL_CELL_TEXT):
                     font = book.font_list[book.xf_list[sheet.cell_xf_index(r, c)].font_index]
                     weights.add(font.weight >= 700)
             rows.append(cells)
             bold.append(weights == {True})
-        sheets.append({'name': sheet.name, 'rows': rows, 'bold': bold})
+        sheets.append({'name': sheet.name, 'rows': rows, 'bold': bold,
+                       # [first row, last row, first column, last column] of each range
+                       'merged': [[r0, r1 - 1, c0, c1 - 1] for r0, r1, c0, c1 in sheet.merged_cells],
+                       'boxed': boxed_cells(book, sheet),
+                       'column_breaks': [brk[0] for brk in sheet.vertical_page_breaks],
+                       'column_widths': [sheet.colinfo_map[c].width / 256 if c in sheet.colinfo_map else None
+                                         for c in range(sheet.ncols)],
+                       'row_heights': {str(r): info.height for r, info in sheet.rowinfo_map.items()
+                                       if info.has_default_height == 0}})
     stream = workbook_stream(path)
     titles = print_titles(book)
     for index, sheet in enumerate(sheets):

@@ -3,7 +3,10 @@
 // xlrd for Excel).
 
 #include "formats/exporttable.h"
+#include "formats/xlsnumberformat.h"
+#include "base/dateformat.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -109,8 +112,8 @@ private slots:
     void numbersAsTheGridShowsThem();
     void htmlIsATablePage();
     void rtfDeclaresChineseText();
-    void rtfTableFitsThePage_data();
-    void rtfTableFitsThePage();
+    void rtfWideListStaysReadable_data();
+    void rtfWideListStaysReadable();
     void xlsKeepsTextNumbersAndBoldRows();
     void xlsLongSharedStrings();
     void xlsContinuesOnFurtherSheets_data();
@@ -119,6 +122,9 @@ private slots:
     void xlsColumnLimit_data();
     void xlsColumnLimit();
     void xlsPrintsLandscapeOnePageWideWithTitles();
+    void xlsDatesAreDateCells();
+    void xlsWideListPrintsAtNormalSize_data();
+    void xlsWideListPrintsAtNormalSize();
     void xlsBeyondTheSharedStringTable();
     void cancelledExportLeavesNoFile_data();
     void cancelledExportLeavesNoFile();
@@ -311,45 +317,74 @@ void TestExportWriters::htmlIsATablePage()
              qPrintable(nowrap.join(QLatin1Char(' '))));
 }
 
-void TestExportWriters::rtfTableFitsThePage_data()
+void TestExportWriters::rtfWideListStaysReadable_data()
 {
     QTest::addColumn<int>("columns");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("landscape");
-    QTest::newRow("four columns, portrait") << 4 << false;
-    QTest::newRow("twelve columns, landscape") << 12 << true;
-    QTest::newRow("the history's 37 columns") << 37 << true;
+    QTest::addColumn<int>("fontSize");  // half points
+    QTest::addColumn<int>("parts");
+    QTest::newRow("four columns, portrait") << 4 << QStringLiteral("屏幕碎裂更换屏幕") << false << 20 << 1;
+    QTest::newRow("twelve short columns, landscape") << 12 << QStringLiteral("N70-") << true << 20 << 1;
+    QTest::newRow("thirteen columns at 8 point") << 13 << QStringLiteral("N70-12") << true << 16 << 1;
+    QTest::newRow("the history's 37 columns") << 37 << QStringLiteral("屏幕碎裂更换屏幕") << true << 16 << 6;
 }
 
-void TestExportWriters::rtfTableFitsThePage()
+// However wide the list, its text is at least 8 point and its cells are no narrower than
+// about a centimetre; what does not fit the page goes on in further tables, each
+// beginning with the list's first column.
+void TestExportWriters::rtfWideListStaysReadable()
 {
     QFETCH(int, columns);
+    QFETCH(QString, text);
     QFETCH(bool, landscape);
+    QFETCH(int, fontSize);
+    QFETCH(int, parts);
     ExportTable table;
     for (int c = 0; c < columns; ++c)
         table.titles << QStringLiteral("字段%1").arg(c);
     for (int r = 0; r < 3; ++r) {
         QVariantList row;
         for (int c = 0; c < columns; ++c)
-            row << QStringLiteral("屏幕碎裂更换屏幕%1").arg(r * 1000 + c);
+            row << text + QString::number(r * 1000 + c);
         table.rows << row;
     }
     const QJsonObject read = exportAndRead(table, ExportFormat::Rtf, QStringLiteral("rtf"));
-    QCOMPARE(read[QLatin1String("rows")].toArray().size(), 4);
     QCOMPARE(read[QLatin1String("landscape")].toBool(), landscape);
     const QJsonObject page = read[QLatin1String("page")].toObject();
     const int width = page[QLatin1String("paperw")].toInt();
     QCOMPARE(width > page[QLatin1String("paperh")].toInt(), landscape);
     const int textWidth = width - page[QLatin1String("margl")].toInt() - page[QLatin1String("margr")].toInt();
-    const QJsonArray edges = read[QLatin1String("cell_edges")].toArray();
-    QCOMPARE(edges.size(), 4 * columns);
-    int previous = 0;
-    for (int i = 0; i < columns; ++i) {
-        const int edge = edges[i].toInt();
-        QVERIFY2(edge > previous, "every column has a width");
-        QVERIFY2(edge <= textWidth, qPrintable(QStringLiteral("cell edge %1 beyond the text width %2")
-                                                   .arg(edge).arg(textWidth)));
-        previous = edge;
+
+    for (const QJsonValue size : read[QLatin1String("font_sizes")].toArray())
+        QCOMPARE(size.toInt(), fontSize);
+    for (const QJsonValue row : read[QLatin1String("row_edges")].toArray()) {
+        int previous = 0;
+        for (const QJsonValue edge : row.toArray()) {
+            QVERIFY2(edge.toInt() - previous >= 567, qPrintable(QStringLiteral("a cell of %1 twips").arg(edge.toInt() - previous)));
+            previous = edge.toInt();
+        }
+        QVERIFY2(previous <= textWidth, qPrintable(QStringLiteral("cell edge %1 beyond the text width %2")
+                                                       .arg(previous).arg(textWidth)));
     }
+
+    // Each part: its title row, then every data row; together they hold every column once
+    // beside the first, which opens every row of every part.
+    const QList<QStringList> rows = textRows(read[QLatin1String("rows")].toArray());
+    QCOMPARE(rows.size(), parts * 4);
+    QStringList columnsSeen;
+    for (int part = 0; part < parts; ++part) {
+        const QList<QStringList> partRows = rows.mid(part * 4, 4);
+        QCOMPARE(partRows.at(0).first(), table.titles.first());
+        for (int r = 1; r < 4; ++r) {
+            QCOMPARE(partRows.at(r).first(), table.rows.at(r - 1).first().toString());
+            QCOMPARE(partRows.at(r).size(), partRows.at(0).size());
+        }
+        columnsSeen << (part == 0 ? partRows.at(0) : partRows.at(0).mid(1));
+    }
+    QCOMPARE(columnsSeen, table.titles);
+    const QStringList paragraphs = read[QLatin1String("paragraphs")].toVariant().toStringList();
+    QCOMPARE(paragraphs.filter(QStringLiteral("部分，共 %1 部分").arg(parts)).size(), parts > 1 ? parts : 0);
 }
 
 void TestExportWriters::rtfDeclaresChineseText()
@@ -519,6 +554,82 @@ void TestExportWriters::xlsPrintsLandscapeOnePageWideWithTitles()
         // Row 1, columns A to IV, of the sheet itself.
         QCOMPARE(sheet[QLatin1String("print_titles")].toArray(), QJsonArray({0, 0, 0, 255}));
     }
+}
+
+// A date is a number of days shown in the program's date format: a spreadsheet sorts and
+// filters it as a date. A date Excel cannot hold stays the text the grid shows.
+void TestExportWriters::xlsDatesAreDateCells()
+{
+    ExportTable table;
+    table.titles = {QStringLiteral("编号"), QStringLiteral("接机日期")};
+    table.rows = {{QStringLiteral("1"), QDate(2024, 3, 5)},
+                  {QStringLiteral("2"), QDate(1999, 12, 31)},
+                  {QStringLiteral("3"), QDate(1899, 1, 1)}};
+    table.footer = {QStringLiteral("合计"), QDate(2024, 3, 6)};
+    const QJsonObject read = exportAndRead(table, ExportFormat::Xls, QStringLiteral("xls"));
+    const QJsonObject sheet = read[QLatin1String("sheets")].toArray().at(0).toObject();
+    const QJsonArray rows = sheet[QLatin1String("rows")].toArray();
+    QCOMPARE(rows.size(), 5);
+    const QString code = XlsNumberFormat::dateCode(DateFormat::pattern());
+    const auto dateCell = [&code](double serial) {
+        return QJsonObject{{QStringLiteral("date"), serial}, {QStringLiteral("format"), code}};
+    };
+    QCOMPARE(rows[1][1].toObject(), dateCell(45356));
+    QCOMPARE(rows[2][1].toObject(), dateCell(36525));
+    QCOMPARE(rows[3][1], QJsonValue(DateFormat::text(QDate(1899, 1, 1))));
+    QCOMPARE(rows[4][1].toObject(), dateCell(45357));
+    // The footer's date is bold like the rest of its row.
+    QCOMPARE(sheet[QLatin1String("bold")].toArray().last().toBool(), true);
+}
+
+void TestExportWriters::xlsWideListPrintsAtNormalSize_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("fitted");
+    QTest::newRow("two columns") << 2 << true;
+    QTest::newRow("twelve columns") << 12 << true;
+    QTest::newRow("thirteen columns") << 13 << false;
+    QTest::newRow("the history's 37 columns") << 37 << false;
+}
+
+// Up to twelve columns a list is scaled to one page wide; a wider one keeps its size and
+// breaks between columns, every page with the title row; all landscape.
+void TestExportWriters::xlsWideListPrintsAtNormalSize()
+{
+    QFETCH(int, columns);
+    QFETCH(bool, fitted);
+    ExportTable table;
+    QVariantList row;
+    for (int c = 0; c < columns; ++c) {
+        table.titles << QStringLiteral("字段%1").arg(c);
+        row << QStringLiteral("屏幕碎裂%1").arg(c);
+    }
+    table.rows = {row, row};
+    const QJsonObject read = exportAndRead(table, ExportFormat::Xls, QStringLiteral("xls"));
+    const QJsonObject sheet = read[QLatin1String("sheets")].toArray().at(0).toObject();
+    const QJsonObject setup = sheet[QLatin1String("setup")].toObject();
+    QCOMPARE(setup[QLatin1String("landscape")].toBool(), true);
+    QCOMPARE(setup[QLatin1String("paper")].toInt(), 9);
+    QCOMPARE(sheet[QLatin1String("fit_to_page")].toBool(), fitted);
+    QCOMPARE(sheet[QLatin1String("print_titles")].toArray(), QJsonArray({0, 0, 0, 255}));
+    const QJsonArray breaks = sheet[QLatin1String("column_breaks")].toArray();
+    if (fitted) {
+        QCOMPARE(setup[QLatin1String("fit_width")].toInt(), 1);
+        QVERIFY(breaks.isEmpty());
+        return;
+    }
+    QCOMPARE(setup[QLatin1String("scale")].toInt(), 100);
+    QCOMPARE(setup[QLatin1String("across_then_down")].toBool(), true);
+    // Every page but the last holds as many whole columns as a landscape page has room for
+    // at their normal size: about ten of these.
+    QVERIFY(!breaks.isEmpty());
+    int previous = 0;
+    for (const QJsonValue column : breaks) {
+        const int onPage = column.toInt() - previous;
+        QVERIFY2(onPage >= 8 && onPage <= 12, qPrintable(QStringLiteral("a page of %1 columns").arg(onPage)));
+        previous = column.toInt();
+    }
+    QVERIFY(previous < columns);
 }
 
 void TestExportWriters::xlsBeyondTheSharedStringTable()

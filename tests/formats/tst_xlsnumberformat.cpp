@@ -1,7 +1,9 @@
-// Telling dates and times from numbers by their number format codes.
+// Telling dates and times from numbers by their number format codes, and the codes and
+// serial day numbers the writer gives dates.
 
 #include "formats/xlsnumberformat.h"
 
+#include <QDate>
 #include <QTest>
 
 using XlsNumberFormat::Kind;
@@ -14,7 +16,53 @@ private slots:
     void judgesFormatCodes();
     void judgesBuiltInFormats_data();
     void judgesBuiltInFormats();
+    void dateCodeShowsAsThePattern_data();
+    void dateCodeShowsAsThePattern();
+    void serialDayNumbers_data();
+    void serialDayNumbers();
 };
+
+void TestXlsNumberFormat::dateCodeShowsAsThePattern_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("Chinese short date") << "yyyy/M/d" << "yyyy\"/\"m\"/\"d";
+    QTest::newRow("day first, zero padded") << "dd.MM.yyyy" << "dd\".\"mm\".\"yyyy";
+    QTest::newRow("two-digit year, month name") << "d MMM yy" << "d\" \"mmm\" \"yy";
+    QTest::newRow("quoted words") << "yyyy'年'M'月'd'日'" << "yyyy\"年\"m\"月\"d\"日\"";
+    QTest::newRow("a single quote") << "d''M" << "d\"'\"m";
+    QTest::newRow("a double quote") << "d\"M" << "d\\\"m";
+}
+
+void TestXlsNumberFormat::dateCodeShowsAsThePattern()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, code);
+    QCOMPARE(XlsNumberFormat::dateCode(pattern), code);
+    QCOMPARE(XlsNumberFormat::ofCode(code), Kind::Date);
+}
+
+void TestXlsNumberFormat::serialDayNumbers_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<double>("serial");
+
+    QTest::newRow("first day after Excel's false leap day") << QDate(1900, 3, 1) << 61.0;
+    QTest::newRow("a return date") << QDate(2024, 3, 5) << 45356.0;
+    QTest::newRow("last day") << QDate(9999, 12, 31) << 2958465.0;
+    QTest::newRow("before March 1900") << QDate(1900, 2, 28) << -1.0;
+    QTest::newRow("invalid") << QDate() << -1.0;
+}
+
+void TestXlsNumberFormat::serialDayNumbers()
+{
+    QFETCH(QDate, date);
+    QFETCH(double, serial);
+    QCOMPARE(XlsNumberFormat::serial(date), serial);
+    if (serial >= 0)
+        QCOMPARE(XlsNumberFormat::value(serial, Kind::Date, false), QVariant(date));
+}
 
 void TestXlsNumberFormat::judgesFormatCodes_data()
 {

@@ -806,7 +806,7 @@ private slots:
         QCOMPARE(grid.currentRow(), 1);
 
         grid.view()->setColumnHidden(4, false);
-        QCOMPARE(grid.exportTable().rows.at(1).at(4).toString(), DateFormat::text(QDate(2024, 3, 5)));
+        QCOMPARE(grid.exportTable().rows.at(1).at(4), QVariant(QDate(2024, 3, 5)));
     }
 
     void emptyGridExportsTitlesAndFooter()

@@ -2,6 +2,8 @@
 #include "fixture.h"
 #include "xlsrows.h"
 #include "grid/datagrid.h"
+#include "base/dateformat.h"
+#include "base/gb18030.h"
 #include "widgets/prompt.h"
 #include "widgets/taskprogress.h"
 
@@ -183,6 +185,30 @@ private slots:
         QCOMPARE(Prompt::Script::messages(), QStringList({success}));
         QCOMPARE(f.files(), QStringList({"report.xls"}));
         QCOMPARE(xlsRows(f.path(QStringLiteral("report.xls"))).size(), 3);
+    }
+
+    // A stored date reaches the workbook as a date cell, whichever engine stored it, and the
+    // text formats as the grid shows it.
+    void datesAreDateCells()
+    {
+        Fixture f;
+        ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, 接机日期) values ('1', ?), ('2', null)"),
+                             {QStringLiteral("2024-03-05")});
+        f.grid.setColumns({GridColumn(QStringLiteral("编号")), GridColumn(QStringLiteral("接机日期"), GridColumn::Date)});
+        f.grid.setQuery(QStringLiteral("select * from 流水记录"));
+        f.grid.sortByColumn(0);
+        f.save(QStringLiteral("dates"), 4);
+        const QJsonArray cells = xlrdJson(
+            f.path(QStringLiteral("dates.xls")),
+            QStringLiteral("book = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                           "sheet = book.sheet_by_index(0)\n"
+                           "print(json.dumps([[sheet.cell_type(r, 1), sheet.cell_value(r, 1)] for r in (1, 2)]))\n"));
+        QCOMPARE(cells, QJsonArray({QJsonArray({3, 45356.0}), QJsonArray({0, QString()})}));  // date, empty
+        f.save(QStringLiteral("dates.csv"), 1);
+        QFile csv(f.path(QStringLiteral("dates.csv")));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QString shown = QLatin1Char('"') + DateFormat::text(QDate(2024, 3, 5)) + QLatin1Char('"');
+        QVERIFY2(csv.readAll().contains(Gb18030::encode(shown)), "csv date as shown");
     }
 
     void listLongerThanASheetGoesOnFurtherSheets()

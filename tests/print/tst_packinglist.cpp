@@ -1,16 +1,27 @@
 // The packing list on paper: its pages, its PDF read back by pdftotext, its workbook read by
-// xlrd, its saved file, and the preview window's commands.
+// xlrd, its saved file, and the preview window's commands and size.
 
 #include "fixture.h"
 #include "pdfwords.h"
 #include "xlsrows.h"
 #include "widgets/prompt.h"
+#include "base/dateformat.h"
+#include "formats/xlsnumberformat.h"
 #include "print/packinglist.h"
 #include "print/packinglistpreview.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPdfWriter>
 #include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QSet>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -96,12 +107,15 @@ private slots:
     void pages_data();
     void pages();
     void pdfLayout();
-    void tooLongTextStaysInItsCell();
+    void longTextWrapsInItsCell();
     void findsTheFirstPageHoldingAText_data();
     void findsTheFirstPageHoldingAText();
     void savedFileRoundTrip();
     void savedFileRefusesOtherFiles();
     void previewCommands();
+    void findMarksWhatItFound();
+    void workbookLooksLikeThePrintedList();
+    void previewShowsEveryCommand();
 
 private:
     std::unique_ptr<ProgramFixture> m_program;
@@ -109,21 +123,23 @@ private:
 
 void TestPackingList::pages_data()
 {
-    QTest::addColumn<int>("rows");
+    QTest::addColumn<QList<double>>("heights");
     QTest::addColumn<QList<int>>("perPage");
-    // A4 less two margins is 267 mm: 39 rows under the title, 40 on later pages.
-    QTest::newRow("empty") << 0 << QList<int>{0};
-    QTest::newRow("one") << 1 << QList<int>{1};
-    QTest::newRow("first page full") << 39 << QList<int>{39};
-    QTest::newRow("one more") << 40 << QList<int>{39, 1};
-    QTest::newRow("three pages") << 120 << QList<int>{39, 40, 40, 1};
+    // A4 less two margins is 267 mm: 39 rows of one line under the title, 40 on later pages.
+    QTest::newRow("empty") << QList<double>() << QList<int>{0};
+    QTest::newRow("one") << QList<double>(1, 5.8) << QList<int>{1};
+    QTest::newRow("first page full") << QList<double>(39, 5.8) << QList<int>{39};
+    QTest::newRow("one more") << QList<double>(40, 5.8) << QList<int>{39, 1};
+    QTest::newRow("three pages") << QList<double>(120, 5.8) << QList<int>{39, 40, 40, 1};
+    QTest::newRow("a row of two lines moves on") << QList<double>(38, 5.8) + QList<double>{10.3} << QList<int>{38, 1};
+    QTest::newRow("a row taller than a page") << QList<double>{300.0, 5.8} << QList<int>{1, 1};
 }
 
 void TestPackingList::pages()
 {
-    QFETCH(int, rows);
+    QFETCH(QList<double>, heights);
     QFETCH(QList<int>, perPage);
-    const QList<PackingListReport::Page> pages = PackingListReport::paginate(rows, 267.0);
+    const QList<PackingListReport::Page> pages = PackingListReport::paginate(heights, 267.0);
     QList<int> counts;
     int next = 0;
     for (const PackingListReport::Page &page : pages) {
@@ -176,25 +192,44 @@ void TestPackingList::pdfLayout()
     QVERIFY(wordsOf(words, 2, QStringLiteral("序号")).isEmpty());
 }
 
-void TestPackingList::tooLongTextStaysInItsCell()
+// A long 型号 or 配件 wraps onto further lines of its cell at the normal font size; its row
+// grows, and the rows below move down.
+void TestPackingList::longTextWrapsInItsCell()
 {
-    PackingList list = sample(1, 1);
+    PackingList list = sample(2, 2);
     list.rows[0].model = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    list.rows[0].accessories = QStringLiteral("电池充电器数据线耳机说明书");
     list.rows[0].serial = QStringLiteral("86012345678901");
     const QString path = m_program->folder() + QStringLiteral("/long.pdf");
     QString error;
     QVERIFY2(PackingListReport::writePdf(list, path, &error), qPrintable(error));
+    QPdfWriter writer(m_program->folder() + QStringLiteral("/measure.pdf"));
+    writer.setPageLayout(PackingListReport::defaultPageLayout());
+    const QList<double> heights = PackingListReport::rowHeights(list, &writer);
+    QCOMPARE(heights.at(1), 5.8);
+    QVERIFY2(heights.at(0) > 8.0, qPrintable(QString::number(heights.at(0))));
+
     const QList<PdfWord> words = pdfWords(path);
-    bool modelSeen = false;
-    for (const PdfWord &word : words) {
-        if (word.text.startsWith(QStringLiteral("ABC"))) {
-            modelSeen = true;
-            QVERIFY2(word.inside(margin + modelCell.left, rowTop(0, 0), modelCell.width, 5.8), qPrintable(describe(word)));
+    // The normal size: the 型号 of the second row, on one line.
+    const QList<PdfWord> normal = wordsOf(words, 0, QStringLiteral("X2"));
+    QCOMPARE(normal.size(), 1);
+    const double normalHeight = normal.first().bottom - normal.first().top;
+    const Cell accessoriesCell{37.3, 14.8};
+    for (const auto &[cell, text] : {std::pair{modelCell, list.rows[0].model}, std::pair{accessoriesCell, list.rows[0].accessories}}) {
+        QString found;
+        QSet<int> lines;
+        for (const PdfWord &word : words) {
+            if (word.inside(margin + cell.left, rowTop(0, 0), cell.width, heights.at(0))) {
+                found += word.text;
+                lines.insert(qRound(word.top * 10));
+                QVERIFY2(word.bottom - word.top >= normalHeight - 0.1, qPrintable(describe(word)));
+            }
         }
+        QCOMPARE(found, text);
+        QVERIFY2(lines.size() >= 2, qPrintable(text));
     }
-    QVERIFY(modelSeen);
-    // A serial of fourteen digits fits its cell whole.
-    expectAt(words, 0, QStringLiteral("86012345678901"), serialCell.left, rowTop(0, 0), serialCell.width, 5.8);
+    expectAt(words, 0, QStringLiteral("86012345678901"), serialCell.left, rowTop(0, 0), serialCell.width, heights.at(0));
+    expectAt(words, 0, QStringLiteral("2"), numberCell.left, rowTop(0, 0) + heights.at(0), numberCell.width, 5.8);
 }
 
 void TestPackingList::findsTheFirstPageHoldingAText_data()
@@ -212,7 +247,8 @@ void TestPackingList::findsTheFirstPageHoldingAText()
 {
     QFETCH(QString, text);
     QFETCH(int, page);
-    QCOMPARE(PackingListReport::findPage(sample(90, 79), 267.0, text), page);
+    const QList<PackingListReport::Page> pages = PackingListReport::paginate(QList<double>(90, 5.8), 267.0);
+    QCOMPARE(PackingListReport::findPage(sample(90, 79), pages, text), page);
 }
 
 void TestPackingList::savedFileRoundTrip()
@@ -291,15 +327,124 @@ void TestPackingList::previewCommands()
     QVERIFY2(saved && *saved == list, qPrintable(error));
 
     const QJsonArray rows = xlsRows(folder + QStringLiteral("/list.xls"));
-    QCOMPARE(rows.size(), 3 + 45);
+    QCOMPARE(rows.size(), 3 + 45 + 2);
     QCOMPARE(rows.at(0).toArray().at(0).toString(), list.title);
-    QCOMPARE(rows.at(1).toArray().at(3).toString(), list.waybill);
+    QCOMPARE(rows.at(1).toArray().at(7).toString(), list.waybill);
     QCOMPARE(rows.at(2).toArray().at(0).toString(), QStringLiteral("序号"));
     const QJsonArray last = rows.at(47).toArray();
     QCOMPARE(last.at(0).toDouble(), 45.0);
     QCOMPARE(last.at(1).toString(), QStringLiteral("X45"));
     QCOMPARE(last.at(7).toString(), QStringLiteral("SER45"));
     QCOMPARE(last.at(10).toString(), QStringLiteral("客户甲"));
+}
+
+// 查找 goes to the first page holding the text and marks every printed text that holds
+// it; a text not found leaves nothing marked. Printing and saving mark nothing.
+void TestPackingList::findMarksWhatItFound()
+{
+    PreviewScript::install();
+    QList<PackingListReport::Mark> marks;
+    QList<PackingListReport::Mark> afterMiss;
+    int page = 0;
+    PreviewScript::setStep([&](PackingListPreview &preview) {
+        Prompt::Script::answerInput(QStringLiteral("ser4"));
+        preview.find();
+        marks = preview.marks();
+        page = preview.view()->currentPage();
+        Prompt::Script::answerInput(QStringLiteral("没有这个"));
+        preview.find();
+        afterMiss = preview.marks();
+    });
+    PackingListPreview::preview(nullptr, sample(45, 45));
+    QCOMPARE(page, 1);
+    QStringList marked;
+    for (const PackingListReport::Mark &mark : std::as_const(marks))
+        marked << QStringLiteral("%1:%2").arg(mark.page).arg(mark.text);
+    // SER4 on the first page, SER40 to SER45 on the second.
+    QStringList expected{QStringLiteral("0:SER4")};
+    for (int n = 40; n <= 45; ++n)
+        expected << QStringLiteral("1:SER%1").arg(n);
+    QCOMPARE(marked, expected);
+    QVERIFY(afterMiss.isEmpty());
+
+    QPdfWriter writer(m_program->folder() + QStringLiteral("/plain.pdf"));
+    QVERIFY(PackingListReport::paint(sample(45, 45), &writer).isEmpty());
+}
+
+// The workbook is laid out as the printed list: the title merged over the columns (the
+// first column stays as narrow as 序号 needs), the shipping line, the table ruled, the
+// 来货日期 as date cells, and the closing notice below, wrapped over several lines.
+void TestPackingList::workbookLooksLikeThePrintedList()
+{
+    PackingList list = sample(3, 3);
+    list.title = QStringLiteral("一个名字很长的维修服务中心手机厂装箱单");
+    list.date = DateFormat::text(QDate(2024, 6, 1));
+    list.rows[1].arrival = DateFormat::text(QDate(2024, 3, 1));
+    const QString path = m_program->folder() + QStringLiteral("/list.xls");
+    QString error;
+    QVERIFY2(PackingListReport::writeWorkbook(list, path, &error), qPrintable(error));
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {qEnvironmentVariable("BRENVIK_SOURCE_DIR") + QStringLiteral("/tests/formats/exportreader.py"),
+                  QStringLiteral("xls"), path});
+    QVERIFY(reader.waitForFinished(60000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    const QJsonObject sheet =
+        QJsonDocument::fromJson(reader.readAllStandardOutput()).object()[QLatin1String("sheets")][0].toObject();
+    const QJsonArray rows = sheet[QLatin1String("rows")].toArray();
+    QCOMPARE(rows.size(), 3 + 3 + 2);
+    const int noticeRow = 7;
+    QCOMPARE(rows[0][0].toString(), list.title);
+    QCOMPARE(rows[2][0].toString(), QStringLiteral("序号"));
+    QCOMPARE(rows[2][10].toString(), QStringLiteral("客户名称"));
+    QVERIFY2(rows[noticeRow][0].toString().startsWith(QStringLiteral("此单返厂业务")), qPrintable(rows[noticeRow][0].toString()));
+
+    const QJsonObject dateCell{{QStringLiteral("date"), XlsNumberFormat::serial(QDate(2024, 3, 1))},
+                               {QStringLiteral("format"), XlsNumberFormat::dateCode(DateFormat::pattern())}};
+    QCOMPARE(rows[4][4].toObject(), dateCell);
+    QCOMPARE(rows[1][2].toObject()[QLatin1String("date")].toDouble(), XlsNumberFormat::serial(QDate(2024, 6, 1)));
+
+    const QJsonArray merged = sheet[QLatin1String("merged")].toArray();
+    QVERIFY2(merged.contains(QJsonArray({0, 0, 0, 10})), QJsonDocument(merged).toJson().constData());
+    QVERIFY(merged.contains(QJsonArray({noticeRow, noticeRow, 0, 10})));
+    QVERIFY2(sheet[QLatin1String("column_widths")][0].toDouble() <= 8,
+             qPrintable(QString::number(sheet[QLatin1String("column_widths")][0].toDouble())));
+    QVERIFY(sheet[QLatin1String("row_heights")][QString::number(noticeRow)].toInt() >= 2 * 255);
+
+    // Every cell of the headings and the phones ruled, and nothing else.
+    QSet<QPair<int, int>> boxed;
+    for (const QJsonValue cell : sheet[QLatin1String("boxed")].toArray())
+        boxed.insert({cell[0].toInt(), cell[1].toInt()});
+    QSet<QPair<int, int>> table;
+    for (int r = 2; r <= 5; ++r) {
+        for (int c = 0; c <= 10; ++c)
+            table.insert({r, c});
+    }
+    QCOMPARE(boxed, table);
+}
+
+// At 1366×768 the preview is wide enough for every command of its tool bar; the button
+// that would show hidden commands is named for screen readers.
+void TestPackingList::previewShowsEveryCommand()
+{
+    PackingListPreview preview(sample(2, 2));
+    const QSize size = preview.sizeFor(QSize(1366, 728));
+    QVERIFY(size.width() <= 1366);
+    preview.resize(size);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    auto *bar = preview.findChild<QToolBar *>(QStringLiteral("PreviewToolBar"));
+    QVERIFY(bar);
+    QStringList hidden;
+    for (QAction *action : bar->actions()) {
+        QWidget *button = bar->widgetForAction(action);
+        if (!action->isSeparator() && !(button && button->isVisible()))
+            hidden << action->text();
+    }
+    QVERIFY2(hidden.isEmpty(), qPrintable(hidden.join(QStringLiteral(", "))));
+    auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+    QVERIFY(more);
+    QCOMPARE(QAccessible::queryAccessibleInterface(more)->text(QAccessible::Name), QStringLiteral("更多命令"));
 }
 
 QTEST_MAIN(TestPackingList)

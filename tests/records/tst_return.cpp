@@ -402,10 +402,11 @@ void TestReturn::returnOfThreePhones()
     QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("已返回")).toInt(), 0);
     QVERIFY(storedField(QStringLiteral("0000000001"), QStringLiteral("快递单号")).isNull());
 
-    // The workbook, read by xlrd: the waybill in the header row, the customers by their rows.
+    // The workbook, read by xlrd: the waybill in the header row, the customers by their rows,
+    // the notice after a blank row.
     const QJsonArray rows = xlsRows(workbook);
-    QCOMPARE(rows.size(), 3 + 3);
-    QCOMPARE(rows.at(1).toArray().at(3).toString(), waybill);
+    QCOMPARE(rows.size(), 3 + 3 + 2);
+    QCOMPARE(rows.at(1).toArray().at(7).toString(), waybill);
     QCOMPARE(rows.at(4).toArray().at(10).toString(), QStringLiteral("“张'三”ő€"));
     QCOMPARE(rows.at(4).toArray().at(5).toString(), QStringLiteral("快\"点"));
 
