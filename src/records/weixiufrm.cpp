@@ -110,8 +110,9 @@ void Tweixiu::quoteSelectedRow()
     try {
         const double price = StageStore::setRepairPrice(Sql::text(m_list->value(row, QStringLiteral("编号"))), *answer);
         m_list->setCell(row, QStringLiteral("维修价格"), GridColumn::numberText(price));
-    } catch (const Failure &) {
-        showPointToRow(this);
+    } catch (const Failure &failure) {
+        // The price refused and why, or why the database did not take it.
+        Prompt::message(this, failure.message(), QStringLiteral("提示"), Prompt::Icon::Error);
     }
 }
 
