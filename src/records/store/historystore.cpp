@@ -80,7 +80,9 @@ QStringList models() { return RecordValues::distinct(QStringLiteral("型号")); 
 
 void setRepairRemark(const QString &number, const QString &remark)
 {
-    Sql::exec(QStringLiteral("update 流水记录 set 维修备注 = ? where 编号 = ?"), {remark, number});
+    const QSqlQuery query = Sql::exec(QStringLiteral("update 流水记录 set 维修备注 = ? where 编号 = ?"), {remark, number});
+    if (query.numRowsAffected() == 0)
+        throw Refusal(QStringLiteral("单据编号%1的记录已不存在，可能已被删除").arg(number));
 }
 
 void deleteRecord(const QString &number)

@@ -49,7 +49,7 @@ ListQuery bySerial(const QString &text);
 QStringList customers();
 QStringList models();
 
-// Writes 维修备注 of one record. Throws SqlError.
+// Writes 维修备注 of one record. Throws SqlError, or a Refusal when the record is gone.
 void setRepairRemark(const QString &number, const QString &remark);
 // Deletes one record. Throws SqlError.
 void deleteRecord(const QString &number);
