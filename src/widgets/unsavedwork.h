@@ -1,7 +1,7 @@
 #pragma once
 // A window that holds typed work not yet saved asks before it closes, whichever way it is
-// closed: its own button, Esc or Ctrl+W (关闭窗口), its frame's close box, or the end of
-// the program. Ticks and choices are no typed work; texts typed into boxes or cells are.
+// closed: its own button, Esc or Ctrl+W (关闭窗口), or its frame's close box. Ticks and
+// choices are no typed work; texts typed into boxes or cells are.
 
 #include <QList>
 #include <QString>
