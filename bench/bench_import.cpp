@@ -68,11 +68,11 @@ int main(int argc, char *argv[])
     out << "read the workbook's " << reader.rowCount() << " rows alone in " << seconds(timer) << " s\n";
 
     // A failing import throws its Failure out of main, with its text.
-    std::optional<int> imported;
+    std::optional<ImportStore::Booked> imported;
     const BenchReport::Cost cost = BenchReport::timed(
         [&] { imported = ImportStore::importRecords(workbook, QStringLiteral("sheet1"), QStringLiteral("0001")); });
     out.flush();
-    BenchReport::report(QStringLiteral("imported %1 rows into %2 records").arg(imported.value_or(0)).arg(databaseRows), cost);
+    BenchReport::report(QStringLiteral("imported %1 rows into %2 records").arg(imported ? imported->count : 0).arg(databaseRows), cost);
     out << "records now: " << Sql::scalar(QStringLiteral("select count(*) from 流水记录")).toLongLong() << "\n";
     DataModule::close();
     return 0;

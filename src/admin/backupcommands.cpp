@@ -2,6 +2,7 @@
 
 #include "admin/store/backupstore.h"
 #include "admin/store/migration.h"
+#include "base/osreason.h"
 #include "core/dm1frm.h"
 #include "widgets/generalerror.h"
 #include "shell/mainfrm.h"
@@ -24,6 +25,12 @@ Prompt::FileRequest backupFileRequest(const QString &fileName)
     // replacing the chosen name would ask about another file.
     request.confirmOverwrite = false;
     return request;
+}
+
+// A failure's message, then the reason where there is one, with the system's reasons in Chinese.
+QString withReason(const QString &message, const QString &reason)
+{
+    return reason.isEmpty() ? message : message + QLatin1Char('\n') + OsReason::explained(reason);
 }
 
 // A copy of a large database takes a few seconds.
@@ -74,8 +81,8 @@ void BackupCommands::backup()
         Prompt::message(&m_mainWindow, QStringLiteral("备份数据成功！"), QStringLiteral("提示"),
                         Prompt::Icon::Information);
     else
-        Prompt::message(&m_mainWindow, QStringLiteral("备份数据失败，请重试！!"), QStringLiteral("错误"),
-                        Prompt::Icon::Error);
+        Prompt::message(&m_mainWindow, withReason(QStringLiteral("备份数据失败，请重试！!"), error),
+                        QStringLiteral("错误"), Prompt::Icon::Error);
 }
 
 void BackupCommands::restore()
@@ -113,9 +120,7 @@ void BackupCommands::restore()
         break;
     case BackupStore::RestoreResult::Outcome::Failed:
         // The reason, where there is one, tells the clerk what to do before the next try.
-        Prompt::message(&m_mainWindow,
-                        QStringLiteral("恢复数据失败，请重试！!")
-                            + (result.error.isEmpty() ? QString() : QStringLiteral("\n") + result.error),
+        Prompt::message(&m_mainWindow, withReason(QStringLiteral("恢复数据失败，请重试！!"), result.error),
                         QStringLiteral("错误"), Prompt::Icon::Error);
         break;
     }
@@ -165,8 +170,8 @@ void BackupCommands::migrate()
         WaitCursor wait;
         tables = Migration::copyOpenDatabase(*target);
     } catch (const Failure &failure) {
-        Prompt::message(&m_mainWindow, QStringLiteral("数据迁移失败！\n") + failure.message(), QStringLiteral("错误"),
-                        Prompt::Icon::Error);
+        Prompt::message(&m_mainWindow, withReason(QStringLiteral("数据迁移失败！"), failure.message()),
+                        QStringLiteral("错误"), Prompt::Icon::Error);
         return;
     }
     Prompt::message(&m_mainWindow, Migration::summary(source, *target, tables), QStringLiteral("提示"),
@@ -182,8 +187,8 @@ void BackupCommands::backUpAtExit()
         saved = BackupStore::backupForDay(QDate::currentDate(), &error);
     }
     if (!saved) {
-        Prompt::message(&m_mainWindow, QStringLiteral("备份数据失败，请重试！"), QStringLiteral("错误"),
-                        Prompt::Icon::Error);
+        Prompt::message(&m_mainWindow, withReason(QStringLiteral("备份数据失败，请重试！"), error),
+                        QStringLiteral("错误"), Prompt::Icon::Error);
         return;
     }
     if (Prompt::message(&m_mainWindow,

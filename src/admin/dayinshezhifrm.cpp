@@ -31,7 +31,8 @@ Tdayinshezhi::Tdayinshezhi(QWidget *parent)
       m_softwareVersion(new QLineEdit(this)),
       m_background(new QLineEdit(this)),
       m_slogan(new QLineEdit(this)),
-      m_receiptFooter(new QPlainTextEdit(this))
+      m_receiptFooter(new QPlainTextEdit(this)),
+      m_savedTexts({m_shopName, m_background, m_slogan})
 {
     setObjectName(QStringLiteral("dayinshezhi"));
     setWindowTitle(QStringLiteral("店铺名称及小票打印设置"));
@@ -97,6 +98,13 @@ void Tdayinshezhi::load()
     m_background->setText(SettingsFile::text(BackgroundKey));
     m_slogan->setText(SettingsFile::text(SloganKey));
     m_receiptFooter->setPlainText(SettingsFile::text(ReceiptFooterKey));
+    m_savedTexts.keep();
+}
+
+void Tdayinshezhi::closeEvent(QCloseEvent *event)
+{
+    if (UnsavedWork::mayClose(this, event, m_savedTexts.changed() ? QStringLiteral("修改的设置还没有保存") : QString()))
+        QWidget::closeEvent(event);
 }
 
 void Tdayinshezhi::chooseBackground()
@@ -127,6 +135,7 @@ void Tdayinshezhi::save()
             return;
         }
     }
+    m_savedTexts.keep();
     Prompt::message(this, QStringLiteral("配置成功,修改后的软件界面效果重新启动软件后体现！"), QStringLiteral("提示"),
                     Prompt::Icon::Information);
 }

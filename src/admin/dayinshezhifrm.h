@@ -2,6 +2,8 @@
 // The window "店铺名称及小票打印设置": the display settings of the settings file. Saved
 // values show from the next start on; a chosen background picture shows at once.
 
+#include "widgets/unsavedwork.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -14,6 +16,10 @@ public:
 
     void chooseBackground();
     void save();
+
+protected:
+    // Closing asks first while a typed setting is not saved.
+    void closeEvent(QCloseEvent *event) override;
 
 signals:
     // The main window shows this picture now, or none when it cannot be loaded.
@@ -28,4 +34,5 @@ private:
     QLineEdit *m_background;
     QLineEdit *m_slogan;
     QPlainTextEdit *m_receiptFooter;
+    UnsavedWork::SavedTexts m_savedTexts;
 };

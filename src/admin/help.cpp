@@ -2,11 +2,13 @@
 
 #include "shell/mainfrm.h"
 #include "core/childwindowtable.h"
+#include "base/osreason.h"
 #include "base/programfolder.h"
 #include "widgets/prompt.h"
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMdiArea>
@@ -54,6 +56,15 @@ bool open(QWidget *parent, const QString &page)
                         Prompt::Icon::Warning);
         return false;
     }
+    // A guide the browser could not read either: the system says why.
+    QFile guide(file);
+    if (!guide.open(QIODevice::ReadOnly)) {
+        Prompt::message(parent,
+                        QStringLiteral("无法读取帮助文件：\n%1\n%2").arg(path, OsReason::explained(guide.errorString())),
+                        QStringLiteral("提示"), Prompt::Icon::Warning);
+        return false;
+    }
+    guide.close();
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
         Prompt::message(parent,
                         QStringLiteral("无法打开帮助文件：\n%1\n请确认本机装有网页浏览器，或用浏览器直接打开这个文件。")

@@ -18,7 +18,8 @@ Txiugaimima::Txiugaimima(QWidget *parent)
       m_number(new QLineEdit(Session::currentOperator(), this)),
       m_old(new QLineEdit(this)),
       m_new(new QLineEdit(this)),
-      m_confirm(new QLineEdit(this))
+      m_confirm(new QLineEdit(this)),
+      m_savedTexts({m_old, m_new, m_confirm})
 {
     setObjectName(QStringLiteral("xiugaimima"));
     setWindowTitle(QStringLiteral("修改密码"));
@@ -52,6 +53,13 @@ Txiugaimima::Txiugaimima(QWidget *parent)
 
     connect(confirm, &QPushButton::clicked, this, &Txiugaimima::change);
     connect(quit, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });
+    m_savedTexts.keep();
+}
+
+void Txiugaimima::closeEvent(QCloseEvent *event)
+{
+    if (UnsavedWork::mayClose(this, event, m_savedTexts.changed() ? QStringLiteral("密码还没有修改") : QString()))
+        QWidget::closeEvent(event);
 }
 
 void Txiugaimima::showEvent(QShowEvent *event)
@@ -75,5 +83,6 @@ void Txiugaimima::change()
         return;
     }
     OperatorStore::setPassword(number, m_confirm->text());
+    m_savedTexts.keep();
     Prompt::message(this, QStringLiteral("修改成功！"), QStringLiteral("提示！"), Prompt::Icon::Information);
 }

@@ -77,10 +77,16 @@ public:
         if (row < 0 || row >= m_rows.rowCount() || column < 0 || column >= m_columns.size())
             return QString();
         const auto changed = m_changes.constFind(key(row, column));
-        if (changed != m_changes.constEnd())
-            return *changed;
-        const int position = m_columnField.at(column);
-        return position >= 0 ? m_columns.at(column).text(m_rows.value(row, position)) : QString();
+        return changed != m_changes.constEnd() ? *changed : readText(row, column);
+    }
+
+    bool hasChangedCells() const
+    {
+        for (auto change = m_changes.cbegin(); change != m_changes.cend(); ++change) {
+            if (*change != readText(int(change.key() >> 32), int(change.key() & 0xffffffffU)))
+                return true;
+        }
+        return false;
     }
 
     void setCell(int row, int column, const QString &text)
@@ -170,6 +176,13 @@ public:
     static constexpr int SortRole = Qt::UserRole;
 
 private:
+    // A cell's text as its row was read.
+    QString readText(int row, int column) const
+    {
+        const int position = m_columnField.at(column);
+        return position >= 0 ? m_columns.at(column).text(m_rows.value(row, position)) : QString();
+    }
+
     static quint64 key(int row, int column) { return (quint64(row) << 32) | quint32(column); }
 
     QVariant sortValue(int row, int column) const
@@ -325,6 +338,8 @@ int CheckList::columnOf(const QString &field) const { return m_model->columnOf(f
 QString CheckList::cell(int row, int column) const { return m_model->cell(row, column); }
 
 QString CheckList::cell(int row, const QString &field) const { return cell(row, columnOf(field)); }
+
+bool CheckList::hasChangedCells() const { return m_model->hasChangedCells(); }
 
 void CheckList::setCell(int row, int column, const QString &text)
 {

@@ -56,6 +56,8 @@ public:
     QString cell(int row, const QString &field) const;
     void setCell(int row, int column, const QString &text);
     void setCell(int row, const QString &field, const QString &text);
+    // Whether a cell set with setCell shows another text than the one read.
+    bool hasChangedCells() const;
     // Any field of the statement in a row, as read from the database (setCell does not
     // change it); invalid for an unknown row or field.
     QVariant value(int row, const QString &field) const;

@@ -1,6 +1,7 @@
 #include "gridexport.h"
 
 #include "widgets/generalerror.h"
+#include "base/osreason.h"
 #include "datagrid.h"
 #include "formats/exporttable.h"
 #include "widgets/prompt.h"
@@ -68,7 +69,7 @@ GridExporter::Outcome GridExporter::save(QWidget *parent, const DataGrid &grid, 
                              [&](qint64 written) { return progress.update(written); }, &cancelled)) {
             if (cancelled)
                 return Outcome::Cancelled;
-            GeneralError::show(parent, error);
+            GeneralError::show(parent, OsReason::explained(error));
             return Outcome::Failed;
         }
     } catch (const Failure &failure) {

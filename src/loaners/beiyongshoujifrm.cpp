@@ -10,6 +10,7 @@
 #include "widgets/imeimark.h"
 #include "widgets/prompt.h"
 #include "widgets/refreshingcombobox.h"
+#include "widgets/unsavedwork.h"
 #include "sql/sql.h"
 
 #include <QComboBox>
@@ -240,6 +241,16 @@ void Tbeiyongshouji::save()
     Prompt::message(this, QStringLiteral("新增备用手机成功！"), hint, Prompt::Icon::Information);
     resetForm();
     showAll();
+}
+
+void Tbeiyongshouji::closeEvent(QCloseEvent *event)
+{
+    // A save empties the boxes: what they hold is typed and not saved.
+    bool typed = !m_serial->text().isEmpty();
+    for (const RefreshingComboBox *box : {m_brand, m_model, m_colour, m_accessories})
+        typed = typed || !box->currentText().isEmpty();
+    if (UnsavedWork::mayClose(this, event, typed ? QStringLiteral("新备用手机的资料还没有保存") : QString()))
+        QWidget::closeEvent(event);
 }
 
 void Tbeiyongshouji::resetForm()

@@ -22,6 +22,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closing asks first while a typed spare phone is not saved.
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

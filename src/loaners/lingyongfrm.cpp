@@ -7,6 +7,7 @@
 #include "widgets/formhelpers.h"
 #include "widgets/imeimark.h"
 #include "widgets/prompt.h"
+#include "widgets/unsavedwork.h"
 #include "sql/sql.h"
 
 #include <QComboBox>
@@ -188,6 +189,16 @@ bool Tlingyong::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Tlingyong::closeEvent(QCloseEvent *event)
+{
+    // A loan saved empties the boxes; the spare phone's own fields are looked up, not typed.
+    bool typed = !m_faultyModel->currentText().isEmpty();
+    for (const QLineEdit *edit : {m_customer, m_faultySerial, m_remark})
+        typed = typed || !edit->text().isEmpty();
+    if (UnsavedWork::mayClose(this, event, typed ? QStringLiteral("领用登记还没有保存") : QString()))
+        QWidget::closeEvent(event);
 }
 
 void Tlingyong::reset()

@@ -28,6 +28,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Closing asks first while typed details of a loan are not saved.
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "packinglistpreview.h"
 
+#include "base/osreason.h"
 #include "widgets/prompt.h"
 
 #include <QAction>
@@ -70,7 +71,7 @@ void reportSaved(QWidget *parent, bool written, const QString &error)
     if (written)
         Prompt::message(parent, QStringLiteral("保存成功！"), caption, Prompt::Icon::Information);
     else
-        Prompt::message(parent, error, QStringLiteral("错误"), Prompt::Icon::Error);
+        Prompt::message(parent, OsReason::explained(error), QStringLiteral("错误"), Prompt::Icon::Error);
 }
 
 std::optional<PackingList> askSavedList(QWidget *parent)
@@ -84,7 +85,7 @@ std::optional<PackingList> askSavedList(QWidget *parent)
     QString error;
     std::optional<PackingList> list = PackingListReport::load(choice->path, &error);
     if (!list)
-        Prompt::message(parent, error, QStringLiteral("错误"), Prompt::Icon::Error);
+        Prompt::message(parent, OsReason::explained(error), QStringLiteral("错误"), Prompt::Icon::Error);
     return list;
 }
 

@@ -98,6 +98,11 @@ void Tbaojia::prepare()
     StageWindow::prepare();
 }
 
+QString Tbaojia::unsavedWork() const
+{
+    return m_list->hasChangedCells() ? QStringLiteral("表格中修改的检测报价还没有保存") : QString();
+}
+
 void Tbaojia::correctSelectedRow()
 {
     const int row = m_list->selectedRow();

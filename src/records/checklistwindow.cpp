@@ -5,6 +5,7 @@
 #include "grid/checklist.h"
 #include "widgets/formhelpers.h"
 #include "widgets/prompt.h"
+#include "widgets/unsavedwork.h"
 #include "sql/sql.h"
 
 #include <QGroupBox>
@@ -80,6 +81,12 @@ void CheckListWindow::showEvent(QShowEvent *event)
     }
 }
 
+void CheckListWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_saved || UnsavedWork::mayClose(this, event, unsavedWork()))
+        QWidget::closeEvent(event);
+}
+
 void CheckListWindow::load(const StageStore::ListQuery &query)
 {
     try {
@@ -97,6 +104,7 @@ void CheckListWindow::saveBatch(const std::function<void()> &save, const std::fu
         Prompt::message(this, error.message(), ProgramTitle::name(), Prompt::Icon::None);
         return;
     }
+    m_saved = true;
     showSaved();
     closeWindow();
 }

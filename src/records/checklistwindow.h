@@ -20,6 +20,10 @@ protected:
     CheckListWindow(const QString &listTitle, const QList<GridColumn> &listColumns, QWidget *parent);
 
     void showEvent(QShowEvent *event) override;
+    // Closing asks first while the window holds typed work not yet saved.
+    void closeEvent(QCloseEvent *event) override;
+    // What typed work is not saved yet ("表格中修改的检测报价还没有保存"), or empty.
+    virtual QString unsavedWork() const { return QString(); }
     // Puts the controls into their opening state; runs when the window is first shown.
     virtual void prepare() = 0;
 
@@ -50,4 +54,5 @@ private:
     void showTickedCount(int count);
 
     bool m_prepared = false;
+    bool m_saved = false;  // the batch is saved: the window closes without asking
 };

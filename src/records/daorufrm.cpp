@@ -6,8 +6,8 @@
 #include "widgets/formhelpers.h"
 #include "widgets/imeimark.h"
 #include "widgets/prompt.h"
+#include "widgets/taskprogress.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -17,9 +17,43 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <memory>
+
 namespace {
 
 const QString defaultSheet = QStringLiteral("sheet1");
+
+// The progress of one stage of an import, reading or writing: its dialog is made at the
+// stage's first report, once the number of rows is known, and goes with the stage.
+class StageProgress {
+public:
+    StageProgress(QWidget *parent, const QString &label) : m_parent(parent), m_label(label) {}
+
+    ImportStore::Progress report()
+    {
+        return [this](qint64 done, qint64 total) {
+            if (!m_dialog)
+                m_dialog = std::make_unique<TaskProgress>(m_parent, m_label, total);
+            return m_dialog->update(done);
+        };
+    }
+
+private:
+    QWidget *m_parent;
+    QString m_label;
+    std::unique_ptr<TaskProgress> m_dialog;
+};
+
+// The program's success text, then how many phones were booked in and under which numbers.
+QString successText(const ImportStore::Booked &booked)
+{
+    QString text = QStringLiteral("从EXCEL批量导入接机记录成功!\n共导入 %1 台").arg(booked.count);
+    if (booked.count == 1)
+        text += QStringLiteral("，编号 %1").arg(booked.first);
+    else if (booked.count > 1)
+        text += QStringLiteral("，编号 %1 至 %2").arg(booked.first, booked.last);
+    return text + QStringLiteral("。");
+}
 
 } // namespace
 
@@ -108,25 +142,26 @@ void Tdaoru::startImport()
     if (m_sheet->text().isEmpty())
         m_sheet->setText(defaultSheet);
 
-    const auto confirmSerials = [this](const QList<Imei::WrongSerial> &wrong) {
-        QApplication::restoreOverrideCursor();
-        const bool confirmed = ImeiMark::confirm(this, wrong, QStringLiteral("确实要导入吗？"));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        return confirmed;
-    };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::optional<int> imported;
     try {
-        imported = ImportStore::importRecords(path, m_sheet->text(), m_operator, confirmSerials);
+        std::optional<ImportStore::Workbook> workbook;
+        {
+            StageProgress reading(this, QStringLiteral("正在检查工作表..."));
+            workbook = ImportStore::Workbook::read(path, m_sheet->text(), reading.report());
+        }
+        // Asked with no dialog of progress open and nothing written yet.
+        if (!workbook || !ImeiMark::confirm(this, workbook->wrongSerials(), QStringLiteral("确实要导入吗？")))
+            return;
+        std::optional<ImportStore::Booked> booked;
+        {
+            StageProgress writing(this, QStringLiteral("正在导入接机记录..."));
+            booked = workbook->store(m_operator, writing.report());
+        }
+        if (!booked)
+            return;
+        Prompt::message(this, successText(*booked), QStringLiteral("提示"), Prompt::Icon::Information);
     } catch (const Failure &failure) {
-        QApplication::restoreOverrideCursor();
         GeneralError::show(this, failure.message());
         return;
     }
-    QApplication::restoreOverrideCursor();
-    if (!imported)
-        return;
-    Prompt::message(this, QStringLiteral("从EXCEL批量导入接机记录成功!"), QStringLiteral("提示"),
-                    Prompt::Icon::Information);
     accept();
 }

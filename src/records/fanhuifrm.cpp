@@ -136,6 +136,11 @@ void Tfanhui::prepare()
     reloadAll();
 }
 
+QString Tfanhui::unsavedWork() const
+{
+    return m_list->hasChangedCells() ? QStringLiteral("表格中输入的新串码还没有保存") : QString();
+}
+
 void Tfanhui::reloadAll() { load(StageStore::waiting(PhoneStage::WaitingReturn)); }
 
 void Tfanhui::searchDates()

@@ -37,6 +37,7 @@ public:
 
 protected:
     void prepare() override;
+    QString unsavedWork() const override;
 
 private:
     void arrange();

@@ -1,5 +1,6 @@
 #include "gaikuangfrm.h"
 
+#include "base/osreason.h"
 #include "widgets/generalerror.h"
 #include "widgets/formhelpers.h"
 #include "widgets/prompt.h"
@@ -401,7 +402,7 @@ void Tgaikuang::savePicture()
     // Written beside the target and renamed into place: a failure leaves no partial picture.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !m_board->grab().save(&file, "PNG") || !file.commit()) {
-        Prompt::message(this, QStringLiteral("图片保存失败：%1").arg(file.errorString()), QStringLiteral("错误"),
+        Prompt::message(this, QStringLiteral("图片保存失败：%1").arg(OsReason::explained(file.errorString())), QStringLiteral("错误"),
                         Prompt::Icon::Error);
         return;
     }

@@ -10,9 +10,9 @@
 #include "widgets/imeimark.h"
 #include "widgets/prompt.h"
 #include "widgets/refreshingcombobox.h"
+#include "widgets/unsavedwork.h"
 #include "sql/sql.h"
 
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -134,14 +134,8 @@ void Tjieji::showNextRecordNumber() { m_nextNumber->setText(RecordNumber::nextRe
 
 void Tjieji::closeEvent(QCloseEvent *event)
 {
-    if (!gridRows().isEmpty()
-        && Prompt::message(this, QStringLiteral("表格中的接机记录还没有保存，关闭窗口将丢失这些内容。确实要关闭吗？"),
-                           QStringLiteral("提示"), Prompt::Icon::Question, Prompt::Buttons::YesNo)
-               != Prompt::Answer::Yes) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
+    if (UnsavedWork::mayClose(this, event, gridRows().isEmpty() ? QString() : QStringLiteral("表格中的接机记录还没有保存")))
+        QWidget::closeEvent(event);
 }
 
 bool Tjieji::eventFilter(QObject *watched, QEvent *event)

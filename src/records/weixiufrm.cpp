@@ -107,12 +107,27 @@ void Tweixiu::quoteSelectedRow()
         Prompt::input(this, QStringLiteral("请输入"), QStringLiteral("请输入维修报价          "));
     if (!answer)
         return;
+    const QString number = Sql::text(m_list->value(row, QStringLiteral("编号")));
     try {
-        const double price = StageStore::setRepairPrice(Sql::text(m_list->value(row, QStringLiteral("编号"))),
-                                                        Sql::number(m_list->value(row, QStringLiteral("维修价格"))), *answer);
+        const double price =
+            StageStore::setRepairPrice(number, Sql::number(m_list->value(row, QStringLiteral("维修价格"))), *answer);
         m_list->setCell(row, QStringLiteral("维修价格"), GridColumn::numberText(price));
+    } catch (const Failure &failure) {
+        // The price refused and why, or why the database did not take it.
+        Prompt::message(this, failure.message(), QStringLiteral("提示"), Prompt::Icon::Error);
+        showStoredPrice(row, number);
+    }
+}
+
+void Tweixiu::showStoredPrice(int row, const QString &number)
+{
+    // Only this row is read again, so that the ticks of the list stay.
+    try {
+        const QSqlRecord record = StageStore::record(number);
+        if (!record.isEmpty())
+            m_list->setCell(row, QStringLiteral("维修价格"), GridColumn::numberText(Sql::number(record.value(QStringLiteral("维修价格")))));
     } catch (const Failure &) {
-        showPointToRow(this);
+        // The list keeps what it showed; the next reload reads it again.
     }
 }
 

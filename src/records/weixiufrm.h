@@ -28,6 +28,8 @@ protected:
     void prepare() override;
 
 private:
+    // Shows the price stored for the phone `number` in `row`, after another desk changed it.
+    void showStoredPrice(int row, const QString &number);
     void arrange();
 
     RefreshingComboBox *m_remark;

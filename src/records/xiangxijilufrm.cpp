@@ -295,8 +295,8 @@ void Txiangxijilu::editRemark()
     if (!number.isEmpty()) {
         try {
             HistoryStore::setRepairRemark(number, Sql::text(m_grid->currentValue(QStringLiteral("维修备注"))), *remark);
-        } catch (const Failure &) {
-            // A remark that cannot be written is let go; the list shows what is stored.
+        } catch (const Failure &failure) {
+            GeneralError::show(this, QStringLiteral("单据编号%1的维修备注没有保存：%2").arg(number, failure.message()));
         }
     }
     reopen();

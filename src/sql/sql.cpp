@@ -177,8 +177,12 @@ double userNumber(const QString &text, const QString &what)
     bool ok = false;
     const double value = plain.toDouble(&ok);
     const double magnitude = std::fabs(value);
-    if (!ok || !std::isfinite(value) || magnitude > priceLimit || (value != 0.0 && magnitude < smallestPrice))
+    if (!ok || !std::isfinite(value))
         throw Refusal(QStringLiteral("%1“%2”不是有效的数字").arg(what, text));
+    if (magnitude > priceLimit)
+        throw Refusal(QStringLiteral("%1“%2”不是有效的金额：正负都不能超过一亿（100000000）").arg(what, text));
+    if (value != 0.0 && magnitude < smallestPrice)
+        throw Refusal(QStringLiteral("%1“%2”不是有效的金额：不足一分（0.01）").arg(what, text));
     // Money is kept to the fen on every engine; a server would round a third decimal away.
     const double fen = value * 100.0;
     if (std::fabs(fen - std::round(fen)) > 1e-6)

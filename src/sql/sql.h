@@ -97,7 +97,7 @@ QVariant textValue(const QString &text);
 // it and full-width characters of a Chinese input method are taken as their plain forms
 // ("１２．５" is 12.5); it must then be a decimal number, negative allowed, of at most
 // 100,000,000 in magnitude, either 0 or at least 0.01 (one fen), and of whole fen (at most
-// two decimals). Anything else throws a Refusal naming `what`. -0 reads as 0.
+// two decimals). Anything else throws a Refusal naming `what`, the text and why. -0 reads as 0.
 double userNumber(const QString &text, const QString &what);
 // As userNumber, but an empty (or blank) text is 0.
 double userNumberOrZero(const QString &text, const QString &what);

@@ -244,15 +244,17 @@ private slots:
         QTest::addColumn<QString>("chosen");      // below the output folder
         QTest::addColumn<QString>("obstacle");    // a folder made there first, or empty
         QTest::addColumn<bool>("readOnly");       // the output folder is read-only
-        QTest::newRow("missing folder") << "nowhere/x" << "" << false;
-        QTest::newRow("a folder in the way") << "x" << "x.bak" << false;
-        QTest::newRow("read-only folder") << "x" << "" << true;
+        QTest::addColumn<QString>("reason");      // the system's, in Chinese beside the original
+        QTest::newRow("missing folder") << "nowhere/x" << "" << false << "文件或文件夹不存在（No such file or directory）";
+        QTest::newRow("a folder in the way") << "x" << "x.bak" << false << "这是一个文件夹（Is a directory）";
+        QTest::newRow("read-only folder") << "x" << "" << true << "没有访问权限（Permission denied）";
     }
     void failedBackupLeavesNoFile()
     {
         QFETCH(QString, chosen);
         QFETCH(QString, obstacle);
         QFETCH(bool, readOnly);
+        QFETCH(QString, reason);
         if (readOnly && geteuid() == 0)
             QSKIP("the superuser writes into read-only folders");
         ProgramFixture fixture;
@@ -269,7 +271,10 @@ private slots:
         desk.window.clickItem(QStringLiteral("N3"));
         QFile::setPermissions(out.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-        QCOMPARE(Prompt::Script::messages(), QStringList{BackupFailed});
+        const QStringList messages = Prompt::Script::messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.at(0).startsWith(BackupFailed + QLatin1Char('\n')) && messages.at(0).contains(reason),
+                 qPrintable(messages.at(0)));
         QCOMPARE(Prompt::Script::shown().last().caption, QStringLiteral("错误"));
         QCOMPARE(Prompt::Script::shown().last().icon, Prompt::Icon::Error);
         QCOMPARE(filesIn(out.path()), before);
@@ -309,7 +314,10 @@ private slots:
         Desk desk;
         desk.window.show();
         desk.window.clickItem(QStringLiteral("N8"));
-        QCOMPARE(Prompt::Script::messages(), QStringList({QStringLiteral("确实要退出本系统吗？"), QStringLiteral("备份数据失败，请重试！")}));
+        const QStringList messages = Prompt::Script::messages();
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages.at(0), QStringLiteral("确实要退出本系统吗？"));
+        QVERIFY2(messages.at(1).startsWith(QStringLiteral("备份数据失败，请重试！\n无法建立文件夹")), qPrintable(messages.at(1)));
         QCOMPARE(Prompt::Script::shown().last().caption, QStringLiteral("错误"));
         QCOMPARE(Prompt::Script::shown().last().icon, Prompt::Icon::Error);
         QVERIFY(!desk.window.isVisible());

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <unistd.h>
+
 namespace {
 
 const QString Wrong = QStringLiteral("对不起，密码错误！");
@@ -279,6 +281,24 @@ private slots:
                                        .arg(QDir(fixture.folder()).filePath(QStringLiteral("help/index.html"))));
         QCOMPARE(shown.at(0).caption, QStringLiteral("提示"));
         QCOMPARE(shown.at(0).icon, Prompt::Icon::Warning);
+    }
+
+    void aGuideThatCannotBeReadSaysWhy()
+    {
+        if (geteuid() == 0)
+            QSKIP("the superuser reads files without permission");
+        ProgramFixture fixture;
+        writeGuide(fixture.folder(), {"index.html"});
+        const QString index = QDir(fixture.folder()).filePath(QStringLiteral("help/index.html"));
+        QVERIFY(QFile::setPermissions(index, QFileDevice::WriteOwner));
+        Browser browser;
+        TMAIN main;
+        Help::attach(main);
+        main.clickItem(QStringLiteral("N27"));
+        QVERIFY(browser.opened.isEmpty());
+        QCOMPARE(Prompt::Script::messages(),
+                 QStringList({QStringLiteral("无法读取帮助文件：\n%1\n没有访问权限（Permission denied）").arg(index)}));
+        QCOMPARE(Prompt::Script::shown().constLast().icon, Prompt::Icon::Warning);
     }
 
     void f1OpensThePageOfTheActiveWindow()

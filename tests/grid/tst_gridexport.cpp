@@ -291,8 +291,8 @@ private slots:
         QCOMPARE(shown.kind, Prompt::Shown::Kind::Message);
         QCOMPARE(shown.caption, QStringLiteral("手机厂Brenvik"));
         QCOMPARE(shown.icon, Prompt::Icon::Error);
-        QVERIFY(!shown.text.isEmpty());
-        QVERIFY(shown.text != success);
+        // The system's reason, in Chinese beside the original.
+        QVERIFY2(shown.text.contains(QStringLiteral("路径中的一项不是文件夹（Not a directory）")), qPrintable(shown.text));
     }
 };
 

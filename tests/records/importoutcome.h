@@ -6,10 +6,10 @@
 #include "records/store/importstore.h"
 
 struct ImportOutcome {
-    std::optional<int> imported;
+    std::optional<ImportStore::Booked> imported;
     QString error;
 
-    int stored() const { return imported.value_or(-1); }
+    int stored() const { return imported ? imported->count : -1; }
 };
 
 inline ImportOutcome importWorkbook(const QString &path, const QString &sheet, const QString &operatorNumber)

@@ -3,10 +3,15 @@
 #include "fixture.h"
 #include "widgets/prompt.h"
 #include "records/daorufrm.h"
+#include "records/store/importstore.h"
+#include "formats/exporttable.h"
+#include "widgets/taskprogress.h"
 
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class TestDaoru : public QObject {
@@ -24,6 +29,9 @@ private slots:
     void failedImportShowsWhyAndStaysOpen_data();
     void failedImportShowsWhyAndStaysOpen();
     void successfulImportReportsAndCloses();
+    void refusedWorkbookAsksNothing();
+    void cancelledImportStoresNothing_data();
+    void cancelledImportStoresNothing();
 
 private:
     template <typename T> T *control(const char *name) const
@@ -38,6 +46,9 @@ private:
         return qEnvironmentVariable("BRENVIK_SOURCE_DIR") + QStringLiteral("/tests/records/data/") + QLatin1String(name);
     }
     static QString calcWorkbook() { return dataFile("import_calc.xls"); }
+    // A workbook of `rows` phones under the import's headings, whose serials all have a
+    // wrong check digit; row `badPriceRow` (0: none) has a price that is no number.
+    QString writeWorkbook(int rows, int badPriceRow = 0) const;
     static int recordCount() { return ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录")).toInt(); }
 
     std::unique_ptr<ProgramFixture> m_program;
@@ -145,8 +156,28 @@ void TestDaoru::failedImportShowsWhyAndStaysOpen()
     QCOMPARE(recordCount(), 0);
 }
 
+QString TestDaoru::writeWorkbook(int rows, int badPriceRow) const
+{
+    ExportTable table;
+    table.titles = ImportStore::headings();
+    for (int row = 1; row <= rows; ++row) {
+        QVariantList cells;
+        for (const QString &heading : table.titles)
+            cells << (heading == QStringLiteral("型号") ? QStringLiteral("荣耀X50") : QString());
+        cells[table.titles.indexOf(QStringLiteral("串码"))] = QStringLiteral("86%1").arg(row, 13, 10, QLatin1Char('0'));
+        cells[table.titles.indexOf(QStringLiteral("价格"))] = row == badPriceRow ? QStringLiteral("八十") : QStringLiteral("80");
+        table.rows << cells;
+    }
+    const QString path = QDir(m_program->folder()).filePath(QStringLiteral("导入.xls"));
+    QString error;
+    if (!writeExportFile(table, ExportFormat::Xls, path, &error))
+        qFatal("cannot write the workbook: %s", qPrintable(error));
+    return path;
+}
+
 void TestDaoru::successfulImportReportsAndCloses()
 {
+    ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, 编号1, 型号) values ('0000000009', '0000000004', 'X1')"));
     control<QLineEdit>("Edit2")->setText(QStringLiteral("  %1  ").arg(calcWorkbook()));
     control<QLineEdit>("Edit1")->clear();
     QTest::mouseClick(control<QPushButton>("BitBtn1"), Qt::LeftButton);
@@ -157,13 +188,68 @@ void TestDaoru::successfulImportReportsAndCloses()
     // Two of the workbook's serials have a wrong IMEI check digit: confirmed first (Yes).
     QCOMPARE(shown.at(0).buttons, Prompt::Buttons::YesNo);
     QVERIFY2(shown.at(0).text.endsWith(QStringLiteral("确实要导入吗？")), qPrintable(shown.at(0).text));
-    QCOMPARE(shown.at(1).text, QStringLiteral("从EXCEL批量导入接机记录成功!"));
+    QCOMPARE(shown.at(1).text, QStringLiteral("从EXCEL批量导入接机记录成功!\n共导入 3 台，编号 0000000010 至 0000000012。"));
     QCOMPARE(shown.at(1).caption, QStringLiteral("提示"));
     QCOMPARE(shown.at(1).icon, Prompt::Icon::Information);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(recordCount(), 3);
+    QCOMPARE(recordCount(), 4);
     QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录 where 接机经手人 = '0003'")).toInt(), 3);
+}
+
+// Three serials with a wrong check digit stand before the price that is refused: the
+// clerk hears of the price alone, not asked about the serials first.
+void TestDaoru::refusedWorkbookAsksNothing()
+{
+    control<QLineEdit>("Edit2")->setText(writeWorkbook(4, 4));
+    QTest::mouseClick(control<QPushButton>("BitBtn1"), Qt::LeftButton);
+
+    const QList<Prompt::Shown> shown = Prompt::Script::shown();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.at(0).icon, Prompt::Icon::Error);
+    QVERIFY2(shown.at(0).text.contains(QStringLiteral("工作表第5行无法导入：价格“八十”不是有效的数字")),
+             qPrintable(shown.at(0).text));
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(recordCount(), 0);
+}
+
+void TestDaoru::cancelledImportStoresNothing_data()
+{
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("while the sheet is checked") << "正在检查工作表..." << 0;
+    QTest::newRow("while the rows are written") << "正在导入接机记录..." << 1;
+}
+
+// The cancel button of the stage's progress is pressed once part of its rows are through.
+void TestDaoru::cancelledImportStoresNothing()
+{
+    QFETCH(QString, stage);
+    QFETCH(int, questions);
+    control<QLineEdit>("Edit2")->setText(writeWorkbook(700));
+    bool pressed = false;
+    QTimer presser;
+    presser.setInterval(0);
+    connect(&presser, &QTimer::timeout, this, [&] {
+        for (QProgressDialog *progress : m_dialog->findChildren<QProgressDialog *>(QLatin1String(TaskProgress::objectName))) {
+            if (progress->labelText() == stage && progress->value() > 0 && !progress->wasCanceled()) {
+                progress->cancel();
+                pressed = true;
+            }
+        }
+    });
+    presser.start();
+    QTest::mouseClick(control<QPushButton>("BitBtn1"), Qt::LeftButton);
+    presser.stop();
+
+    QVERIFY(pressed);
+    // Only the question about the serials, asked before anything is written.
+    const QList<Prompt::Shown> shown = Prompt::Script::shown();
+    QCOMPARE(shown.size(), questions);
+    if (questions)
+        QCOMPARE(shown.at(0).buttons, Prompt::Buttons::YesNo);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(recordCount(), 0);
 }
 
 QTEST_MAIN(TestDaoru)

@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
+
 class TestImport : public QObject {
     Q_OBJECT
 
@@ -25,6 +27,10 @@ private slots:
     void readsPricesAndDates();
     void badRowRollsBackEverything_data();
     void badRowRollsBackEverything();
+    void refusedBeforeAnySerialIsQuestioned_data();
+    void refusedBeforeAnySerialIsQuestioned();
+    void stoppedImportStoresNothing_data();
+    void stoppedImportStoresNothing();
     void missingHeadingsAreNamed();
     void quotesRoundTrip();
     void blankCellsAreEmptyTexts();
@@ -108,9 +114,12 @@ void TestImport::numbersContinueBothSequences()
 {
     ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, 编号1, 型号) values ('0000000041', '0000000007', 'X1')"));
 
-    for (int import = 0; import < 2; ++import) {
+    const QStringList ranges{"0000000042 0000000044", "0000000045 0000000047"};
+    for (const QString &range : ranges) {
         const ImportOutcome result = importWorkbook(calcWorkbook(), QStringLiteral("Sheet1"), QStringLiteral("0001"));
         QVERIFY2(result.imported, qPrintable(result.error));
+        QCOMPARE(result.stored(), 3);
+        QCOMPARE(result.imported->first + QLatin1Char(' ') + result.imported->last, range);
     }
 
     QSqlQuery query(QStringLiteral("select 编号, 编号1, 型号 from 流水记录 where 编号 > '0000000041' order by 编号"));
@@ -197,6 +206,79 @@ void TestImport::badRowRollsBackEverything()
     QVERIFY2(result.error.contains(reason), qPrintable(result.error));
     QCOMPARE(recordCount(), 1);
     QCOMPARE(RecordNumber::nextRecord(), QStringLiteral("0000000006"));
+}
+
+void TestImport::refusedBeforeAnySerialIsQuestioned_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("price") << "价格" << QVariant("八十") << "价格“八十”不是有效的数字";
+    QTest::newRow("intake date") << "接机日期" << QVariant("昨天") << "接机日期“昨天”不是有效的日期";
+    QTest::newRow("arrival date") << "客户发货日期" << QVariant("2024-02-30") << "客户发货日期“2024-02-30”不是有效的日期";
+}
+
+// The rows before the refused one have serials with a wrong check digit: the whole sheet
+// is checked before the clerk is asked about any of them.
+void TestImport::refusedBeforeAnySerialIsQuestioned()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, reason);
+
+    const QString path = writeWorkbook({phone({{"串码", "860000000000001"}}), phone({{"串码", "860000000000002"}}),
+                                        phone({{"串码", "860000000000003"}}), phone({{column, value}})});
+    bool asked = false;
+    try {
+        ImportStore::importRecords(path, QStringLiteral("sheet1"), QStringLiteral("0001"),
+                                   [&](const QList<Imei::WrongSerial> &) { return asked = true; });
+        QFAIL("the workbook was taken");
+    } catch (const Refusal &refusal) {
+        QVERIFY2(refusal.message().contains(QStringLiteral("工作表第5行")), qPrintable(refusal.message()));
+        QVERIFY2(refusal.message().contains(reason), qPrintable(refusal.message()));
+    }
+    QVERIFY(!asked);
+    QCOMPARE(recordCount(), 0);
+}
+
+void TestImport::stoppedImportStoresNothing_data()
+{
+    QTest::addColumn<bool>("whileWriting");
+    QTest::newRow("while reading") << false;
+    QTest::newRow("while writing") << true;
+}
+
+// Stopped once several hundred rows are through: the rows already inserted go back, and the
+// numbers continue as if the import had never started.
+void TestImport::stoppedImportStoresNothing()
+{
+    QFETCH(bool, whileWriting);
+    ProgramFixture::exec(QStringLiteral("insert into 流水记录(编号, 编号1, 型号, 串码) values ('0000000005', '0000000002', 'X1', '861')"));
+    QList<QVariantList> rows;
+    for (int row = 0; row < 700; ++row)
+        rows << phone({{"串码", QStringLiteral("8612%1").arg(row, 11, 10, QLatin1Char('0'))}});
+    const QString path = writeWorkbook(rows);
+    qint64 furthest = 0;
+    const ImportStore::Progress stopAtFiveHundred = [&](qint64 done, qint64 total) {
+        if (total != 700)
+            qFatal("told of %lld rows", total);
+        furthest = std::max(furthest, done);
+        return done < 500;
+    };
+
+    const std::optional<ImportStore::Workbook> workbook =
+        ImportStore::Workbook::read(path, QStringLiteral("sheet1"), whileWriting ? ImportStore::Progress() : stopAtFiveHundred);
+    QCOMPARE(bool(workbook), whileWriting);
+    if (workbook) {
+        QCOMPARE(workbook->rowCount(), 700);
+        QVERIFY(!workbook->store(QStringLiteral("0001"), stopAtFiveHundred));
+    }
+    QVERIFY(furthest >= 500 && furthest < 700);
+    QCOMPARE(recordCount(), 1);
+    QCOMPARE(RecordNumber::nextRecord(), QStringLiteral("0000000006"));
+    QCOMPARE(RecordNumber::nextBatch(), QStringLiteral("0000000003"));
+    ProgramFixture::checkSerialIndex();
 }
 
 void TestImport::missingHeadingsAreNamed()

@@ -25,39 +25,45 @@
 
 namespace {
 
-const QString pointToRow = QStringLiteral("请用鼠标双击表格里的“单据编号”，然后按提示操作！");
-
-// The cases of the rule: what is typed, whether it is a price, and which.
+// The cases of the rule: what is typed, whether it is a price, and which; or why it is not.
 void priceCases()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("why");
 
-    QTest::newRow("beyond any price") << "1e308" << false << 0.0;
-    QTest::newRow("largest double") << "1.79769313486232e+308" << false << 0.0;
-    QTest::newRow("above the limit") << "100000000.5" << false << 0.0;
-    QTest::newRow("the limit") << "100000000" << true << 1e8;
-    QTest::newRow("negative limit") << "-100000000" << true << -1e8;
-    QTest::newRow("infinity") << "inf" << false << 0.0;
-    QTest::newRow("not a number") << "nan" << false << 0.0;
-    QTest::newRow("denormal") << "1e-320" << false << 0.0;
-    QTest::newRow("below a fen") << "0.001" << false << 0.0;
-    QTest::newRow("one fen") << "0.01" << true << 0.01;
-    QTest::newRow("decimal comma") << "1,5" << false << 0.0;
-    QTest::newRow("letters") << "abc" << false << 0.0;
-    QTest::newRow("number and unit") << "12元" << false << 0.0;
-    QTest::newRow("full-width") << "１２．５" << true << 12.5;
-    QTest::newRow("full-width minus") << "－１２" << true << -12.0;
-    QTest::newRow("blanks around") << " 12 " << true << 12.0;
-    QTest::newRow("ideographic blanks around") << "\u300012\u3000" << true << 12.0;
-    QTest::newRow("negative") << "-5" << true << -5.0;
-    QTest::newRow("negative zero") << "-0" << true << 0.0;
+    const QString noNumber = QStringLiteral("不是有效的数字");
+    const QString tooLarge = QStringLiteral("不是有效的金额：正负都不能超过一亿（100000000）");
+    const QString belowAFen = QStringLiteral("不是有效的金额：不足一分（0.01）");
+    QTest::newRow("beyond any price") << "1e308" << false << 0.0 << tooLarge;
+    // Rounded, beyond the largest double: no number to Qt.
+    QTest::newRow("largest double") << "1.79769313486232e+308" << false << 0.0 << noNumber;
+    QTest::newRow("above the limit") << "100000000.5" << false << 0.0 << tooLarge;
+    QTest::newRow("below the negative limit") << "-100000001" << false << 0.0 << tooLarge;
+    QTest::newRow("the limit") << "100000000" << true << 1e8 << QString();
+    QTest::newRow("negative limit") << "-100000000" << true << -1e8 << QString();
+    QTest::newRow("infinity") << "inf" << false << 0.0 << noNumber;
+    QTest::newRow("not a number") << "nan" << false << 0.0 << noNumber;
+    QTest::newRow("denormal") << "1e-320" << false << 0.0 << belowAFen;
+    QTest::newRow("below a fen") << "0.001" << false << 0.0 << belowAFen;
+    QTest::newRow("negative, below a fen") << "-0.005" << false << 0.0 << belowAFen;
+    QTest::newRow("one fen") << "0.01" << true << 0.01 << QString();
+    QTest::newRow("three decimals") << "12.345" << false << 0.0 << QStringLiteral("不是有效的金额：最多只能有两位小数");
+    QTest::newRow("decimal comma") << "1,5" << false << 0.0 << noNumber;
+    QTest::newRow("letters") << "abc" << false << 0.0 << noNumber;
+    QTest::newRow("number and unit") << "12元" << false << 0.0 << noNumber;
+    QTest::newRow("full-width") << "１２．５" << true << 12.5 << QString();
+    QTest::newRow("full-width minus") << "－１２" << true << -12.0 << QString();
+    QTest::newRow("blanks around") << " 12 " << true << 12.0 << QString();
+    QTest::newRow("ideographic blanks around") << "\u300012\u3000" << true << 12.0 << QString();
+    QTest::newRow("negative") << "-5" << true << -5.0 << QString();
+    QTest::newRow("negative zero") << "-0" << true << 0.0 << QString();
 }
 
-QString refusal(const QString &what, const QString &typed)
+QString refusal(const QString &what, const QString &typed, const QString &why)
 {
-    return QStringLiteral("%1“%2”不是有效的数字").arg(what, typed);
+    return QStringLiteral("%1“%2”%3").arg(what, typed, why);
 }
 
 } // namespace
@@ -96,6 +102,7 @@ void TestPrices::rule()
     QFETCH(QString, typed);
     QFETCH(bool, valid);
     QFETCH(double, value);
+    QFETCH(QString, why);
     try {
         const double read = Sql::userNumber(typed, QStringLiteral("价格"));
         QVERIFY2(valid, qPrintable(QString::number(read, 'g', 17)));
@@ -103,7 +110,7 @@ void TestPrices::rule()
         QVERIFY(!std::signbit(read) || read < 0);  // -0 reads as 0
     } catch (const Refusal &error) {
         QVERIFY2(!valid, qPrintable(error.message()));
-        QCOMPARE(error.message(), refusal(QStringLiteral("价格"), typed));
+        QCOMPARE(error.message(), refusal(QStringLiteral("价格"), typed, why));
     }
 }
 
@@ -112,6 +119,7 @@ void TestPrices::intakeGrid()
     QFETCH(QString, typed);
     QFETCH(bool, valid);
     QFETCH(double, value);
+    QFETCH(QString, why);
     Tjieji window;
     window.show();
     namedChild<QComboBox>(&window, "ComboBox1")->setEditText(QStringLiteral("华强店"));
@@ -127,7 +135,7 @@ void TestPrices::intakeGrid()
         QCOMPARE(Prompt::Script::messages(), QStringList{QStringLiteral("售后接机信息录入成功！")});
         QCOMPARE(ProgramFixture::scalar(QStringLiteral("select 价格 from 流水记录")).toDouble(), value);
     } else {
-        QCOMPARE(Prompt::Script::messages(), QStringList{refusal(QStringLiteral("第1行的价格"), typed)});
+        QCOMPARE(Prompt::Script::messages(), QStringList{refusal(QStringLiteral("第1行的价格"), typed, why)});
         QCOMPARE(storedRows(), 0);
         QCOMPARE(grid->cell(1, 5), typed);
     }
@@ -138,6 +146,7 @@ void TestPrices::import()
     QFETCH(QString, typed);
     QFETCH(bool, valid);
     QFETCH(double, value);
+    QFETCH(QString, why);
     const QString path = QDir(m_program->folder()).filePath(QStringLiteral("导入.xls"));
     const QStringList headings = ImportStore::headings();
     QVariantList row;
@@ -153,7 +162,7 @@ void TestPrices::import()
         QCOMPARE(storedRows(), 2);
         QCOMPARE(ProgramFixture::scalar(QStringLiteral("select max(价格) from 流水记录")).toDouble(), value);
     } else {
-        QVERIFY2(result.error.contains(QStringLiteral("第2行")) && result.error.contains(refusal(QStringLiteral("价格"), typed)),
+        QVERIFY2(result.error.contains(QStringLiteral("第2行")) && result.error.contains(refusal(QStringLiteral("价格"), typed, why)),
                  qPrintable(result.error));
         QCOMPARE(storedRows(), 0);
     }
@@ -164,6 +173,7 @@ void TestPrices::pickUpQuote()
     QFETCH(QString, typed);
     QFETCH(bool, valid);
     QFETCH(double, value);
+    QFETCH(QString, why);
     Phone(QStringLiteral("0000000001"), QStringLiteral("2024-03-01")).insert();
     Tbaojia window;
     window.show();
@@ -177,7 +187,7 @@ void TestPrices::pickUpQuote()
 
     if (!valid) {
         // Refused in the box, which stays open until it is left.
-        QCOMPARE(Prompt::Script::messages(), (QStringList{refusal(QStringLiteral("维修价格"), typed),
+        QCOMPARE(Prompt::Script::messages(), (QStringList{refusal(QStringLiteral("维修价格"), typed, why),
                                                          QStringLiteral("操作人员退出，报价信息未做更新！")}));
         QCOMPARE(list->cell(0, QStringLiteral("维修价格")), QStringLiteral("0"));
         return;
@@ -195,6 +205,7 @@ void TestPrices::repairPriceInput()
     QFETCH(QString, typed);
     QFETCH(bool, valid);
     QFETCH(double, value);
+    QFETCH(QString, why);
     Phone(QStringLiteral("0000000001"), QStringLiteral("2024-03-01")).pickedUp().set(QStringLiteral("维修价格"), 45.0).insert();
     Tweixiu window;
     window.show();
@@ -203,7 +214,12 @@ void TestPrices::repairPriceInput()
 
     doubleClickRow(list, 0);
 
-    QCOMPARE(Prompt::Script::messages(), valid ? QStringList() : QStringList{pointToRow});
+    QCOMPARE(Prompt::Script::messages(),
+             valid ? QStringList() : QStringList{refusal(QStringLiteral("单据编号0000000001的维修价格"), typed, why)});
+    if (!valid) {
+        QCOMPARE(Prompt::Script::shown().constLast().caption, QStringLiteral("提示"));
+        QCOMPARE(Prompt::Script::shown().constLast().icon, Prompt::Icon::Error);
+    }
     QCOMPARE(storedField(QStringLiteral("0000000001"), QStringLiteral("维修价格")).toDouble(), valid ? value : 45.0);
     QCOMPARE(list->cell(0, QStringLiteral("维修价格")), GridColumn::numberText(valid ? value : 45.0));
 }

@@ -207,7 +207,7 @@ void TestRepair::priceInput_data()
     QTest::newRow("12.5") << std::optional<QString>(QStringLiteral("12.5")) << 12.5 << QStringLiteral("12.5") << QStringList();
     QTest::newRow("empty is 0") << std::optional<QString>(QString()) << 0.0 << QStringLiteral("0") << QStringList();
     QTest::newRow("abc is refused") << std::optional<QString>(QStringLiteral("abc")) << 45.0 << QStringLiteral("45")
-                                    << QStringList{pointToRow};
+                                    << QStringList{QStringLiteral("单据编号0000000001的维修价格“abc”不是有效的数字")};
 }
 
 void TestRepair::priceInput()

@@ -194,7 +194,8 @@ void TestSerialCheck::importAsksOnceForEveryWrongRow()
         QCOMPARE(messages.size(), 1);
         QVERIFY(dialog.isVisible());
     } else {
-        QCOMPARE(messages, (QStringList{messages.at(0), QStringLiteral("从EXCEL批量导入接机记录成功!")}));
+        QCOMPARE(messages, (QStringList{messages.at(0),
+                                        QStringLiteral("从EXCEL批量导入接机记录成功!\n共导入 4 台，编号 0000000001 至 0000000004。")}));
     }
 }
 

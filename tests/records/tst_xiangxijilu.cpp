@@ -271,6 +271,36 @@ private slots:
                  QStringLiteral("等配件"));
     }
 
+    void remarkThatCannotBeWrittenIsReported_data()
+    {
+        QTest::addColumn<bool>("deleted");  // else the database refuses the write
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("write refused") << false << "磁盘坏了";
+        QTest::newRow("record deleted meanwhile") << true << "单据编号0000000003的记录在本窗口读取之后已被修改";
+    }
+    void remarkThatCannotBeWrittenIsReported()
+    {
+        QFETCH(bool, deleted);
+        QFETCH(QString, reason);
+        selectRecord(QStringLiteral("0000000003"));
+        if (deleted)
+            ProgramFixture::exec(QStringLiteral("delete from 流水记录 where 编号 = '0000000003'"));
+        else
+            ProgramFixture::refuseWrites(QStringLiteral("no_remark"), QStringLiteral("update of 维修备注"),
+                                         QStringLiteral("流水记录"), QStringLiteral("1 = 1"), reason);
+        Prompt::Script::answerInput(QStringLiteral("换屏完毕"));
+        doubleClickCurrentRow();
+        if (!deleted)
+            ProgramFixture::allowWrites(QStringLiteral("no_remark"), QStringLiteral("流水记录"));
+
+        const QStringList messages = Prompt::Script::messages();
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.at(0).startsWith(QStringLiteral("单据编号0000000003的维修备注没有保存：")), qPrintable(messages.at(0)));
+        QVERIFY2(messages.at(0).contains(reason), qPrintable(messages.at(0)));
+        QCOMPARE(Prompt::Script::shown().constLast().icon, Prompt::Icon::Error);
+        QCOMPARE(ProgramFixture::scalar(QStringLiteral("select count(*) from 流水记录 where 维修备注 = '换屏完毕'")).toInt(), 0);
+    }
+
     void remarkOnAnEmptyListChangesNothing()
     {
         showNothing();

@@ -102,77 +102,35 @@ QVariant dateValue(const QVariant &cell, const QString &what, const QDate &today
     return Sql::dateValue(date);
 }
 
-QVariantList insertValues(const QVariantList &row, const QVector<int> &columns,
-                          const QString &record, const QString &batch,
-                          const QString &operatorNumber, const QDate &today)
+// The values of a row as the insert takes them, from 型号 to 客户发货日期. Throws a
+// Refusal when its price or a date cannot be taken.
+QVariantList rowValues(const QVariantList &row, const QVector<int> &columns, const QDate &today)
 {
     const auto cell = [&](Column column) { return row.at(columns.at(column)); };
     const auto text = [&](Column column) { return cellText(cell(column)); };
-    return {record, batch,
-            text(Model), text(Serial), text(Colour), text(Accessories),
+    return {text(Model), text(Serial), text(Colour), text(Accessories),
             Sql::userNumberOrZero(text(Price), QStringLiteral("价格")),
             text(Fault), text(Handling), text(Request), text(Remark),
             text(Customer), text(Phone),
             dateValue(cell(IntakeDate), QStringLiteral("接机日期"), today),
-            dateValue(cell(ArrivalDate), QStringLiteral("客户发货日期"), today),
-            operatorNumber};
+            dateValue(cell(ArrivalDate), QStringLiteral("客户发货日期"), today)};
 }
 
-// Why data row `index` of the sheet stopped the import.
-QString failedRow(int index, const Failure &failure)
+// Why row `sheetRow` of the sheet stopped the import.
+QString failedRow(int sheetRow, const Failure &failure)
 {
-    // The heading is the sheet's row 1, so data row 0 is row 2.
     return QStringLiteral("工作表第%1行无法导入：%2。\n本次导入已全部撤销，没有导入任何记录。")
-        .arg(index + 2)
+        .arg(sheetRow)
         .arg(failure.message());
 }
 
-// Inserts the rows that name a model; returns how many. A failing row throws a Failure
-// naming its row number in the sheet.
-int insertRows(const XlsReader &reader, const QVector<int> &columns, const QString &operatorNumber)
-{
-    RecordNumber::takeNumbering();
-    Sql::Prepared insert(QString::fromUtf8(insertStatement));
-    const QString batch = RecordNumber::nextBatch();
-    const QDate today = QDate::currentDate();
-    QString record;
-    int imported = 0;
-    for (int index = 0; index < reader.rowCount(); ++index) {
-        const QVariantList row = reader.row(index);
-        if (cellText(row.at(columns.at(Model))).trimmed().isEmpty())
-            continue;
-        try {
-            // Each number follows the one just inserted, as a fresh maximum would.
-            record = record.isEmpty() ? RecordNumber::nextRecord() : RecordNumber::after(record);
-            insert.exec(insertValues(row, columns, record, batch, operatorNumber, today));
-        } catch (const SqlError &error) {
-            // A database that cannot serve (busy, full, read-only) is no fault of the row. The
-            // code stays, so that a number another desk took meanwhile starts the import again.
-            if (error.kind() == SqlError::Kind::Database)
-                throw SqlError(error.message() + QStringLiteral("\n本次导入已全部撤销，没有导入任何记录。"), error.kind(),
-                               error.code());
-            throw SqlError(failedRow(index, error), error.kind(), error.code());
-        } catch (const Refusal &refusal) {
-            throw Refusal(failedRow(index, refusal));
-        }
-        ++imported;
-    }
-    return imported;
-}
+// Rows go by in steps of this many between two reports of progress.
+constexpr int reportStep = 256;
 
-// The rows to be imported whose serial has a wrong check digit, numbered as in the sheet.
-QList<Imei::WrongSerial> wrongSerials(const XlsReader &reader, const QVector<int> &columns)
+// False when `done` rows are a step and `progress`, told of them, stops the import.
+bool goesOn(const Progress &progress, qint64 done, qint64 total)
 {
-    QList<Imei::WrongSerial> wrong;
-    for (int index = 0; index < reader.rowCount(); ++index) {
-        const QVariantList row = reader.row(index);
-        if (cellText(row.at(columns.at(Model))).trimmed().isEmpty())
-            continue;
-        const QString serial = cellText(row.at(columns.at(Serial)));
-        if (const auto expected = Imei::wrongCheckDigit(serial))
-            wrong << Imei::WrongSerial{QStringLiteral("工作表第%1行：").arg(index + 2), serial, *expected};
-    }
-    return wrong;
+    return !progress || done % reportStep != 0 || progress(done, total);
 }
 
 } // namespace
@@ -185,24 +143,108 @@ QStringList headings()
     return names;
 }
 
-std::optional<int> importRecords(const QString &path, const QString &sheet, const QString &operatorNumber,
-                                 const ConfirmSerials &confirmSerials)
+std::optional<Workbook> Workbook::read(const QString &path, const QString &sheet, const Progress &progress)
 {
     XlsReader reader;
     QString unreadable;
     if (!reader.open(path, sheet, &unreadable))
         throw Refusal(unreadable);
     const QVector<int> columns = columnPositions(reader.headings());
+    const QDate today = QDate::currentDate();
+    Workbook workbook;
+    for (int index = 0; index < reader.rowCount(); ++index) {
+        if (!goesOn(progress, index, reader.rowCount()))
+            return std::nullopt;
+        const QVariantList row = reader.row(index);
+        if (cellText(row.at(columns.at(Model))).trimmed().isEmpty())
+            continue;
+        // The heading is the sheet's row 1, so data row 0 is row 2.
+        const int sheetRow = index + 2;
+        try {
+            workbook.m_rows.append(Row{sheetRow, rowValues(row, columns, today)});
+        } catch (const Refusal &refusal) {
+            throw Refusal(failedRow(sheetRow, refusal));
+        }
+    }
+    return workbook;
+}
+
+QList<Imei::WrongSerial> Workbook::wrongSerials() const
+{
+    QList<Imei::WrongSerial> wrong;
+    for (const Row &row : m_rows) {
+        const QString serial = row.values.at(Serial).toString();
+        if (const auto expected = Imei::wrongCheckDigit(serial))
+            wrong << Imei::WrongSerial{QStringLiteral("工作表第%1行：").arg(row.sheetRow), serial, *expected};
+    }
+    return wrong;
+}
+
+bool Workbook::insertRows(const QString &operatorNumber, const Progress &progress, Booked &booked) const
+{
+    RecordNumber::takeNumbering();
+    Sql::Prepared insert(QString::fromUtf8(insertStatement));
+    const QString batch = RecordNumber::nextBatch();
+    for (const Row &row : m_rows) {
+        if (!goesOn(progress, booked.count, m_rows.size()))
+            return false;
+        try {
+            // Each number follows the one just inserted, as a fresh maximum would.
+            const QString record = booked.last.isEmpty() ? RecordNumber::nextRecord() : RecordNumber::after(booked.last);
+            QVariantList values{record, batch};
+            values += row.values;
+            values << operatorNumber;
+            insert.exec(values);
+            if (booked.first.isEmpty())
+                booked.first = record;
+            booked.last = record;
+        } catch (const SqlError &error) {
+            // A database that cannot serve (busy, full, read-only) is no fault of the row. The
+            // code stays, so that a number another desk took meanwhile starts the import again.
+            if (error.kind() == SqlError::Kind::Database)
+                throw SqlError(error.message() + QStringLiteral("\n本次导入已全部撤销，没有导入任何记录。"), error.kind(),
+                               error.code());
+            throw SqlError(failedRow(row.sheetRow, error), error.kind(), error.code());
+        } catch (const Refusal &refusal) {
+            throw Refusal(failedRow(row.sheetRow, refusal));
+        }
+        ++booked.count;
+    }
+    return true;
+}
+
+std::optional<Booked> Workbook::store(const QString &operatorNumber, const Progress &progress) const
+{
+    // A stopped import leaves the transaction by this, which rolls it back.
+    struct Stopped {};
+    Booked booked;
+    try {
+        Sql::inTransaction([&] {
+            booked = Booked();
+            bool stopped = false;
+            Sql::dialect().insertMany(SerialIndex::records(),
+                                      [&] { stopped = !insertRows(operatorNumber, progress, booked); });
+            if (stopped)
+                throw Stopped();
+        });
+    } catch (const Stopped &) {
+        return std::nullopt;
+    }
+    return booked;
+}
+
+std::optional<Booked> importRecords(const QString &path, const QString &sheet, const QString &operatorNumber,
+                                    const ConfirmSerials &confirmSerials)
+{
+    const std::optional<Workbook> workbook = Workbook::read(path, sheet);
+    if (!workbook)
+        return std::nullopt;
     if (confirmSerials) {
-        const QList<Imei::WrongSerial> wrong = wrongSerials(reader, columns);
+        const QList<Imei::WrongSerial> wrong = workbook->wrongSerials();
         if (!wrong.isEmpty() && !confirmSerials(wrong))
             return std::nullopt;
     }
-    int imported = 0;
-    Sql::inTransaction([&] {
-        Sql::dialect().insertMany(SerialIndex::records(), [&] { imported = insertRows(reader, columns, operatorNumber); });
-    });
-    return imported;
+    return workbook->store(operatorNumber);
 }
 
 } // namespace ImportStore
