@@ -131,6 +131,12 @@ void Transaction::commit()
     m_open = false;
 }
 
+namespace {
+int retriedTransactions = 0;
+} // namespace
+
+int retries() { return retriedTransactions; }
+
 void inTransaction(const std::function<void()> &work)
 {
     constexpr int Retries = 3;
@@ -145,6 +151,7 @@ void inTransaction(const std::function<void()> &work)
                 throw;
         }
         // The other desk's transaction is given a moment to end.
+        ++retriedTransactions;
         QThread::msleep(20 * (attempt + 1));
     }
 }

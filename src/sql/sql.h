@@ -80,6 +80,8 @@ private:
 // Dialect::isContention), the whole of `work` runs again, up to three more times; then the
 // refusal names the other desks as the cause. `work` must therefore start afresh each time.
 void inTransaction(const std::function<void()> &work);
+// How many times inTransaction ran a transaction again in this process, for the benchmarks.
+int retries();
 
 // Field readers: null reads as the empty text, false, 0 or an invalid date.
 QString text(const QVariant &value);
