@@ -7,8 +7,10 @@
 #include "base/failure.h"
 #include "widgets/formhelpers.h"
 #include "widgets/prompt.h"
+#include "widgets/unsavedwork.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -193,6 +195,23 @@ void Tcaozuorenyuan::loadPermissions()
     const QStringList held = OperatorStore::granted(m_operator->currentText());
     for (QCheckBox *box : std::as_const(m_boxes))
         box->setChecked(held.contains(box->text()));
+    m_savedTicks = ticked();
+}
+
+QStringList Tcaozuorenyuan::ticked() const
+{
+    QStringList names;
+    for (QCheckBox *box : m_boxes) {
+        if (box->isChecked())
+            names << box->text();
+    }
+    return names;
+}
+
+void Tcaozuorenyuan::closeEvent(QCloseEvent *event)
+{
+    if (UnsavedWork::mayClose(this, event, ticked() == m_savedTicks ? QString() : QStringLiteral("修改的权限还没有保存")))
+        QWidget::closeEvent(event);
 }
 
 void Tcaozuorenyuan::toggleAll()
@@ -210,17 +229,14 @@ void Tcaozuorenyuan::savePermissions()
         Prompt::message(this, QStringLiteral("请先选择要修改权限的操作员！"), Caption, Prompt::Icon::Error);
         return;
     }
-    QStringList ticked;
-    for (QCheckBox *box : std::as_const(m_boxes)) {
-        if (box->isChecked())
-            ticked << box->text();
-    }
+    const QStringList names = ticked();
     try {
-        OperatorStore::setPermissions(number, ticked);
+        OperatorStore::setPermissions(number, names);
     } catch (const Refusal &refusal) {
         Prompt::message(this, refusal.message(), Caption, Prompt::Icon::Error);
         return;
     }
+    m_savedTicks = names;
     Prompt::message(this, QStringLiteral("权限修改成功！"), Caption, Prompt::Icon::Information);
 }
 

@@ -3,6 +3,7 @@
 // deleting on the first tab and each operator's fourteen permissions on the second.
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -27,6 +28,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Asks first when ticks were changed and not saved.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QWidget *createOperatorTab();
@@ -35,11 +38,14 @@ private:
     void reloadList();
     void loadPermissions();
     void tabChosen(int index);
+    // The permissions ticked now.
+    QStringList ticked() const;
 
     QTabWidget *m_tabs;
     DataGrid *m_list;
     QComboBox *m_operator;
     QList<QCheckBox *> m_boxes;
+    QStringList m_savedTicks;  // as loaded or last saved
     QPushButton *m_toggleAll;
     std::unique_ptr<Txincaozuo> m_dialog;
     bool m_shown = false;

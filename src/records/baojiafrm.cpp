@@ -100,7 +100,9 @@ void Tbaojia::prepare()
 
 QString Tbaojia::unsavedWork() const
 {
-    return m_list->hasChangedCells() ? QStringLiteral("表格中修改的检测报价还没有保存") : QString();
+    if (m_list->hasChangedCells())
+        return QStringLiteral("表格中修改的检测报价还没有保存");
+    return m_remark->text().isEmpty() ? QString() : QStringLiteral("输入的维修领机备注还没有保存");
 }
 
 void Tbaojia::correctSelectedRow()

@@ -137,6 +137,9 @@ void IntakeGrid::clearEntries()
         for (int column = 1; column < Columns; ++column)
             delete takeItem(row, column);
     }
+    // The next bill starts at the first row's 型号, not where the last one was left.
+    setCurrentCell(0, 1);
+    scrollToTop();
 }
 
 void IntakeGrid::focusCell(int row, int column)

@@ -96,6 +96,11 @@ void Tweixiu::prepare()
     StageWindow::prepare();
 }
 
+QString Tweixiu::unsavedWork() const
+{
+    return m_remark->currentText().isEmpty() ? QString() : QStringLiteral("输入的维修备注还没有保存");
+}
+
 void Tweixiu::quoteSelectedRow()
 {
     const int row = m_list->selectedRow();

@@ -26,6 +26,7 @@ public:
 
 protected:
     void prepare() override;
+    QString unsavedWork() const override;
 
 private:
     // Shows the price stored for the phone `number` in `row`, after another desk changed it.

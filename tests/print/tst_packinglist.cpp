@@ -40,9 +40,9 @@ struct Cell {
     double width;
 };
 constexpr Cell numberCell{0.3, 9.5};
-constexpr Cell modelCell{9.8, 18.0};
-constexpr Cell serialCell{106.1, 27.0};
-constexpr Cell newSerialCell{133.1, 26.7};
+constexpr Cell modelCell{9.8, 16.0};
+constexpr Cell serialCell{102.4, 28.6};
+constexpr Cell newSerialCell{131.0, 28.7};
 
 PackingListRow row(const QString &customer, int number)
 {
@@ -108,6 +108,7 @@ private slots:
     void pages();
     void pdfLayout();
     void longTextWrapsInItsCell();
+    void fifteenDigitSerialsStayOnOneLine();
     void findsTheFirstPageHoldingAText_data();
     void findsTheFirstPageHoldingAText();
     void savedFileRoundTrip();
@@ -214,7 +215,7 @@ void TestPackingList::longTextWrapsInItsCell()
     const QList<PdfWord> normal = wordsOf(words, 0, QStringLiteral("X2"));
     QCOMPARE(normal.size(), 1);
     const double normalHeight = normal.first().bottom - normal.first().top;
-    const Cell accessoriesCell{37.3, 14.8};
+    const Cell accessoriesCell{35.3, 14.8};
     for (const auto &[cell, text] : {std::pair{modelCell, list.rows[0].model}, std::pair{accessoriesCell, list.rows[0].accessories}}) {
         QString found;
         QSet<int> lines;
@@ -230,6 +231,17 @@ void TestPackingList::longTextWrapsInItsCell()
     }
     expectAt(words, 0, QStringLiteral("86012345678901"), serialCell.left, rowTop(0, 0), serialCell.width, heights.at(0));
     expectAt(words, 0, QStringLiteral("2"), numberCell.left, rowTop(0, 0) + heights.at(0), numberCell.width, 5.8);
+}
+
+// A phone's serial and an exchange's new serial, 15 digits each, keep the row at one line.
+void TestPackingList::fifteenDigitSerialsStayOnOneLine()
+{
+    PackingList list = sample(1, 1);
+    list.rows[0].serial = QStringLiteral("861234567890150");
+    list.rows[0].newSerial = QStringLiteral("861234567890150");
+    QPdfWriter writer(m_program->folder() + QStringLiteral("/measure.pdf"));
+    writer.setPageLayout(PackingListReport::defaultPageLayout());
+    QCOMPARE(PackingListReport::rowHeights(list, &writer).at(0), 5.8);
 }
 
 void TestPackingList::findsTheFirstPageHoldingAText_data()

@@ -10,6 +10,7 @@
 #include "shell/mainfrm.h"
 #include "widgets/prompt.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -53,6 +54,12 @@ void doWork(QWidget *window, const QString &work)
         named<QLineEdit>(window, "Edit7")->setText(QStringLiteral("张三"));
     else if (work == QLatin1String("faulty model"))
         named<QComboBox>(window, "ComboBox1")->setEditText(QStringLiteral("荣耀X50"));
+    else if (work == QLatin1String("pick-up remark"))
+        named<QLineEdit>(window, "Edit1")->setText(QStringLiteral("先修屏幕"));
+    else if (work == QLatin1String("repair remark"))
+        named<QComboBox>(window, "ComboBox1")->setEditText(QStringLiteral("已修好待取"));
+    else if (work == QLatin1String("permission"))
+        named<QCheckBox>(window, "CheckBox3")->setChecked(true);
     else if (!work.isEmpty())
         qFatal("unknown work %s", qPrintable(work));
 }
@@ -93,7 +100,10 @@ void TestCloseQuestions::escAsksWhileTypedWorkIsUnsaved_data()
         const char *unsaved;
     } windows[] = {
         {MenuItems::PickUp, "pick-up", "quote", "表格中修改的检测报价还没有保存"},
+        {MenuItems::PickUp, "pick-up", "pick-up remark", "输入的维修领机备注还没有保存"},
+        {MenuItems::Repair, "repair", "repair remark", "输入的维修备注还没有保存"},
         {MenuItems::Return, "return", "new serial", "表格中输入的新串码还没有保存"},
+        {MenuItems::Operators, "operators", "permission", "修改的权限还没有保存"},
         {MenuItems::ShopSettings, "shop settings", "shop name", "修改的设置还没有保存"},
         {MenuItems::Password, "password", "old password", "密码还没有修改"},
         {MenuItems::LoanerStock, "loaner stock", "spare serial", "新备用手机的资料还没有保存"},

@@ -216,9 +216,13 @@ private slots:
         IntakeWindow intake;
         intake.fillHeader(QStringLiteral("   "), QStringLiteral(" "));  // blanks count as filled
         intake.fillRow(13, phoneRow("Z13"));
+        intake.grid()->setCurrentCell(12, 9);
         intake.save();
         QCOMPARE(Prompt::Script::messages(), QStringList({"售后接机信息录入成功！"}));
         QCOMPARE(storedRows(), 1);
+        // The next bill starts at the first row's 型号, not in the last cell edited.
+        QCOMPARE(intake.grid()->currentRow(), 0);
+        QCOMPARE(intake.grid()->currentColumn(), 1);
     }
 
     void badPriceRollsBackTheWholeSave()
