@@ -12,6 +12,7 @@
 #include "core/session.h"
 #include "grid/datagrid.h"
 #include "widgets/prompt.h"
+#include "sql/dialect.h"
 #include "sql/sql.h"
 #include "records/tixingfrm.h"
 #include "records/xiangxijilufrm.h"
@@ -201,6 +202,9 @@ int main(int argc, char *argv[])
                                         " 新串码 = '3599' || substr(串码, 5) where cast(编号 as integer) % 20 = 3"));
                transaction.commit();
            }));
+    // Those changes touched every page of the table: brought up to date as the server's
+    // autovacuum soon would, so that the figures are those of a database in use.
+    Sql::dialect().afterBulkLoad(Sql::connection());
     reportIndexSize();
     QStringList stages;
     QSqlQuery counts = Sql::exec(QStringLiteral("select count(*) from 流水记录 group by 已检测, 已维修, 退货, 已返回"

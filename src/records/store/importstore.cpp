@@ -27,11 +27,18 @@ const char *const headingNames[ColumnCount] = {
     "客户要求", "接机备注", "顾客名称", "电话", "接机日期", "客户发货日期",
 };
 
-const char insertStatement[] =
-    "insert into 流水记录(编号, 编号1, 型号, 串码, 颜色, 配件, 价格, 故障现象, 处理意见, 客户要求,"
-    " 接机备注, 顾客名称, 电话, 接机日期, 客户发货日期, 接机经手人,"
-    " 退货, 已检测, 已返回, 已维修, 已换机, 新价格, 维修价格)"
-    " values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0)";
+// Records written by one statement: on a server, one round trip for many rows.
+constexpr int RowsPerStatement = 500;
+
+// The insert of `rows` records in one statement.
+QString insertStatement(qsizetype rows)
+{
+    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0, 0)");
+    return QStringLiteral("insert into 流水记录(编号, 编号1, 型号, 串码, 颜色, 配件, 价格, 故障现象, 处理意见, 客户要求,"
+                          " 接机备注, 顾客名称, 电话, 接机日期, 客户发货日期, 接机经手人,"
+                          " 退货, 已检测, 已返回, 已维修, 已换机, 新价格, 维修价格) values ")
+           + QStringList(int(rows), row).join(QStringLiteral(", "));
+}
 
 // Where each heading stands in the sheet. Throws a Refusal naming every missing heading.
 QVector<int> columnPositions(const QStringList &sheetHeadings)
@@ -124,6 +131,15 @@ QString failedRow(int sheetRow, const Failure &failure)
         .arg(failure.message());
 }
 
+// Why the rows `firstRow` to `lastRow` of the sheet, written together, stopped the import.
+QString failedRows(int firstRow, int lastRow, const Failure &failure)
+{
+    return QStringLiteral("工作表第%1至%2行无法导入：%3。\n本次导入已全部撤销，没有导入任何记录。")
+        .arg(firstRow)
+        .arg(lastRow)
+        .arg(failure.message());
+}
+
 // Rows go by in steps of this many between two reports of progress.
 constexpr int reportStep = 256;
 
@@ -183,32 +199,38 @@ QList<Imei::WrongSerial> Workbook::wrongSerials() const
 bool Workbook::insertRows(const QString &operatorNumber, const Progress &progress, Booked &booked) const
 {
     RecordNumber::takeNumbering();
-    Sql::Prepared insert(QString::fromUtf8(insertStatement));
     const QString batch = RecordNumber::nextBatch();
-    for (const Row &row : m_rows) {
-        if (!goesOn(progress, booked.count, m_rows.size()))
+    Sql::Prepared full(insertStatement(RowsPerStatement));
+    for (qsizetype start = 0; start < m_rows.size(); start += RowsPerStatement) {
+        if (progress && !progress(booked.count, m_rows.size()))
             return false;
-        try {
-            // Each number follows the one just inserted, as a fresh maximum would.
-            const QString record = booked.last.isEmpty() ? RecordNumber::nextRecord() : RecordNumber::after(booked.last);
-            QVariantList values{record, batch};
+        const QList<Row> rows = m_rows.mid(start, RowsPerStatement);
+        QVariantList values;
+        QString record = booked.last;
+        for (const Row &row : rows) {
+            // Each number follows the one before, as a fresh maximum would.
+            record = record.isEmpty() ? RecordNumber::nextRecord() : RecordNumber::after(record);
+            values << record << batch;
             values += row.values;
             values << operatorNumber;
-            insert.exec(values);
-            if (booked.first.isEmpty())
-                booked.first = record;
-            booked.last = record;
+        }
+        try {
+            if (rows.size() == RowsPerStatement)
+                full.exec(values);
+            else
+                Sql::Prepared(insertStatement(rows.size())).exec(values);
         } catch (const SqlError &error) {
-            // A database that cannot serve (busy, full, read-only) is no fault of the row. The
+            // A database that cannot serve (busy, full, read-only) is no fault of the rows. The
             // code stays, so that a number another desk took meanwhile starts the import again.
             if (error.kind() == SqlError::Kind::Database)
                 throw SqlError(error.message() + QStringLiteral("\n本次导入已全部撤销，没有导入任何记录。"), error.kind(),
                                error.code());
-            throw SqlError(failedRow(row.sheetRow, error), error.kind(), error.code());
-        } catch (const Refusal &refusal) {
-            throw Refusal(failedRow(row.sheetRow, refusal));
+            throw SqlError(failedRows(rows.first().sheetRow, rows.last().sheetRow, error), error.kind(), error.code());
         }
-        ++booked.count;
+        if (booked.first.isEmpty())
+            booked.first = values.first().toString();
+        booked.last = record;
+        booked.count += int(rows.size());
     }
     return true;
 }
