@@ -9,6 +9,7 @@
 class DataGrid;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 class Txincaozuo;
@@ -33,11 +34,14 @@ private:
     QWidget *createPermissionTab();
     void fillOperatorBox();
     void reloadList();
+    // "当前登录：服务台 X（操作员 0001）、…": who works at which desk now.
+    void showSignedIn();
     void loadPermissions();
     void tabChosen(int index);
 
     QTabWidget *m_tabs;
     DataGrid *m_list;
+    QLabel *m_signedIn;
     QComboBox *m_operator;
     QList<QCheckBox *> m_boxes;
     QPushButton *m_toggleAll;
