@@ -1,9 +1,10 @@
 // Lists that follow the other desks: on the server each writing statement's notice reaches
-// the listening connection, the desk's own are dropped, a burst is one change, the stage
-// lists and the history read their rows again by themselves or, while the clerk has ticked
-// rows, show a bar and wait for F5, and a killed listening connection comes back. The
-// operators window shows who is signed in at which desk. On SQLite nothing listens; F5
-// still reads a list again and the operators window shows this desk.
+// the listening connection, the desk's own are dropped and a burst is one change; the stage
+// lists read their rows again by themselves, keeping the selection, or, while the clerk has
+// ticked rows, show a bar and wait for F5; the history, the reminders and the dashboard read
+// theirs again; a killed listening connection comes back. The operators window shows who is
+// signed in at which desk. On SQLite nothing listens; F5 still reads a list again and the
+// operators window shows this desk.
 
 #include "admin/caozuorenyuanfrm.h"
 #include "core/session.h"
@@ -12,6 +13,8 @@
 #include "grid/datagrid.h"
 #include "grid/livelist.h"
 #include "records/baojiafrm.h"
+#include "records/gaikuangfrm.h"
+#include "records/tixingfrm.h"
 #include "records/xiangxijilufrm.h"
 #include "sql/changenotices.h"
 #include "sql/dialect.h"
@@ -57,11 +60,11 @@ public:
             qFatal("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
     }
 
-    // A phone booked in today, waiting to be picked up.
-    void bookIn(const QString &number) const
+    // A phone booked in `daysAgo` days before today, waiting to be picked up.
+    void bookIn(const QString &number, int daysAgo = 0) const
     {
         exec(QStringLiteral("insert into 流水记录(编号, 串码, 型号, 接机日期) values ('%1', '8600%1', 'X1', '%2')")
-                 .arg(number, QDate::currentDate().toString(Qt::ISODate)));
+                 .arg(number, QDate::currentDate().addDays(-daysAgo).toString(Qt::ISODate)));
     }
 
 private:
@@ -163,20 +166,39 @@ private slots:
         QVERIFY(!bar()->isVisible());
     }
 
-    void historyShowsAnotherDesksRecord()
+    void windowsThatOnlyShowReadAgainByThemselves_data()
     {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("daysAgo");  // of the other desk's phone, for the window to count it
+        QTest::newRow("history") << QStringLiteral("history") << 0;
+        QTest::newRow("reminders") << QStringLiteral("reminders") << 60;
+        QTest::newRow("dashboard") << QStringLiteral("dashboard") << 0;
+    }
+
+    void windowsThatOnlyShowReadAgainByThemselves()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, daysAgo);
         if (!onServer())
             QSKIP("a database file sends no notices");
-        Phone(QStringLiteral("000001"), QDate::currentDate().toString(Qt::ISODate)).insert();
-        Txiangxijilu history;
-        history.show();
-        auto *grid = namedChild<DataGrid>(&history, "DBGridEh1");
-        const int before = grid->rowCount();
-        QVERIFY(before > 0);
+        std::unique_ptr<QWidget> shown;
+        std::function<QString()> count;
+        if (window == QLatin1String("dashboard")) {
+            shown = std::make_unique<Tgaikuang>();
+            count = [&shown] { return namedChild<QLabel>(shown.get(), "StageTile1Figure")->text(); };
+        } else {
+            if (window == QLatin1String("history"))
+                shown = std::make_unique<Txiangxijilu>();
+            else
+                shown = std::make_unique<Ttixing>();
+            count = [&shown] { return QString::number(namedChild<DataGrid>(shown.get(), "DBGridEh1")->rowCount()); };
+        }
+        shown->show();
+        const QString before = count();
 
         const OtherDesk other(*m_program, QStringLiteral("desk-2"));
-        other.bookIn(QStringLiteral("000002"));
-        QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), before + 1, Patience);
+        other.bookIn(QStringLiteral("000001"), daysAgo);
+        QTRY_COMPARE_WITH_TIMEOUT(count(), QString::number(before.toInt() + 1), Patience);
     }
 
     void killedListeningConnectionComesBackAndTheListRefreshes()
