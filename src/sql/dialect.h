@@ -186,8 +186,9 @@ public:
     // Shows the other desks (desks) that `operatorNumber` signed in on the connection `db`,
     // also after it is opened again. Throws SqlError.
     virtual void signIn(QSqlDatabase db, const QString &operatorNumber) const = 0;
-    // The desks connected to the database of `db` now, each desk and operator once; empty on
-    // an engine that does not tell. Throws SqlError.
+    // The desks connected to the database of `db` now, each desk and operator once, and any
+    // other program connected by the name it gave; empty on an engine that does not tell.
+    // Throws SqlError.
     virtual QList<DeskSession> desks(const QSqlDatabase &db) const = 0;
 
     // --- Notices of written rows ---

@@ -297,14 +297,14 @@ const QRegularExpression &applicationNameOption()
 // The application name the connection `db` opens with.
 QString applicationNameOf(const QSqlDatabase &db) { return applicationNameOption().match(db.connectOptions()).captured(1); }
 
-// The desk and operator of a connection's application name; none for a connection that is
-// no desk's own (a reading connection, a backup's).
-std::optional<DeskSession> deskOf(const QString &applicationName)
+// The desk and operator of a connection's application name; a connection of another
+// program (psql, a backup) by the name it gave.
+DeskSession deskOf(const QString &applicationName)
 {
     static const QRegularExpression form(QStringLiteral("^([A-Za-z0-9._~%-]+)(?: ([A-Za-z0-9._~%-]+))?$"));
     const QRegularExpressionMatch match = form.match(applicationName);
-    if (!match.hasMatch() || applicationName.startsWith(QLatin1String("brenvik-")))
-        return std::nullopt;
+    if (!match.hasMatch())
+        return DeskSession{applicationName, QString()};
     const auto decoded = [](const QString &text) { return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toLatin1())); };
     return DeskSession{decoded(match.captured(1)), decoded(match.captured(2))};
 }
@@ -339,7 +339,7 @@ class ReaderPool {
 public:
     PGconn *take(const QSqlDatabase &db)
     {
-        const QByteArray wanted = sideConnectionString(db, QStringLiteral("brenvik-reader"));
+        const QByteArray wanted = sideConnectionString(db, applicationNameOf(db));
         if (wanted != m_connectionString) {
             closeAll();
             m_connectionString = wanted;
@@ -825,18 +825,16 @@ public:
             throw error(query.lastError());
         QList<DeskSession> found;
         while (query.next()) {
-            std::optional<DeskSession> desk = deskOf(query.value(0).toString());
-            if (!desk)
-                continue;
-            desk->own = query.value(1).toBool();
-            // A desk's other connections (its listening one) show it once.
+            DeskSession desk = deskOf(query.value(0).toString());
+            desk.own = query.value(1).toBool();
+            // A desk's other connections (its listening and reading ones) show it once.
             const auto same = std::find_if(found.begin(), found.end(), [&](const DeskSession &each) {
-                return each.desk == desk->desk && each.operatorNumber == desk->operatorNumber;
+                return each.desk == desk.desk && each.operatorNumber == desk.operatorNumber;
             });
             if (same == found.end())
-                found << *desk;
+                found << desk;
             else
-                same->own = same->own || desk->own;
+                same->own = same->own || desk.own;
         }
         // A desk shown with its operator is not shown again without one.
         QSet<QString> signedIn;
