@@ -36,8 +36,7 @@ void ChangeNotices::listen()
 {
     if (isListening() || m_retry.isActive())
         return;
-    const QSqlDatabase db = Sql::connection();
-    if (!db.isOpen() || Dialect::of(db).engine() == Engine::SQLite)
+    if (!Sql::connection().isOpen())
         return;
     if (!open())
         m_retry.start();
@@ -60,8 +59,7 @@ void ChangeNotices::close()
     m_retry.stop();
     m_merge.stop();
     m_pending.clear();
-    m_notifier.reset();
-    m_connection.reset();
+    closeConnection();
 }
 
 bool ChangeNotices::isListening() const { return m_connection != nullptr; }
@@ -82,14 +80,14 @@ bool ChangeNotices::open()
 
 void ChangeNotices::read()
 {
-    QList<ChangeNotice> notices;
+    QList<ChangeNotice> heard;
     try {
-        notices = m_connection->take();
+        heard = m_connection->take();
     } catch (const SqlError &) {
         lose();
         return;
     }
-    for (const ChangeNotice &notice : notices) {
+    for (const ChangeNotice &notice : heard) {
         if (!notice.own)
             m_pending[notice.table] += notice.rows;
     }
@@ -100,16 +98,29 @@ void ChangeNotices::read()
 
 void ChangeNotices::lose()
 {
-    // Notices already heard are still delivered; the notifier goes before its socket closes.
-    m_notifier.reset();
-    m_connection.reset();
+    // Notices already heard are still delivered.
+    closeConnection();
     m_retry.start();
+}
+
+void ChangeNotices::closeConnection()
+{
+    // The notifier goes before its socket closes, and later, as this may run in its signal.
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier.release()->deleteLater();
+    }
+    m_connection.reset();
 }
 
 void ChangeNotices::retry()
 {
-    // The program's connection went with the server too, and the lists about to be read
-    // again read through it.
+    // The program's connection may have gone with the server too, unnoticed until a
+    // statement fails; the lists about to be read again read through it.
+    try {
+        Sql::scalar(QStringLiteral("SELECT 1"));
+    } catch (const SqlError &) {
+    }
     try {
         Sql::reopenIfLost();
     } catch (const SqlError &) {

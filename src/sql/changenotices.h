@@ -25,9 +25,9 @@ public:
     static ChangeNotices &instance();
     ~ChangeNotices() override;
 
-    // Listens on the database of the program's connection, unless already listening there;
-    // on a database that sends no notices, or one that cannot be reached, it keeps trying
-    // only on a server.
+    // Listens on the database of the program's connection, unless already listening. Nothing
+    // on a database that sends no notices (SQLite); a server out of reach is tried again
+    // every few seconds.
     void listen();
     // Stops listening, as the program's connection closes; nothing when nothing listens.
     static void stop();
@@ -52,6 +52,7 @@ private:
     bool open();
     void read();
     void lose();
+    void closeConnection();
     void retry();
     void deliver();
 

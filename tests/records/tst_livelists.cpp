@@ -7,6 +7,7 @@
 // operators window shows this desk.
 
 #include "admin/caozuorenyuanfrm.h"
+#include "core/dm1frm.h"
 #include "core/session.h"
 #include "fixture.h"
 #include "grid/checklist.h"
@@ -201,21 +202,35 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(count(), QString::number(before.toInt() + 1), Patience);
     }
 
-    void killedListeningConnectionComesBackAndTheListRefreshes()
+    void killedConnectionsComeBackAndTheListRefreshes_data()
     {
+        QTest::addColumn<QString>("killed");  // which of the desk's connections, as pg_stat_activity shows them
+        QTest::newRow("listening") << QStringLiteral("query = 'LISTEN brenvik_changes'");
+        QTest::newRow("every one, as a server restart") << QStringLiteral("application_name like 'desk-1%'");
+    }
+
+    void killedConnectionsComeBackAndTheListRefreshes()
+    {
+        QFETCH(QString, killed);
         if (!onServer())
             QSKIP("a database file sends no notices");
+        // Opened again under the desk's name, as the killing statement names it.
+        ConnectionSettings desk = m_program->settings();
+        desk.applicationName = QStringLiteral("desk-1");
+        QVERIFY(DataModule::open(desk));
         openWindow();
         QCOMPARE(list()->rowCount(), 0);
         QSignalSpy resumed(&ChangeNotices::instance(), &ChangeNotices::resumed);
 
         const OtherDesk other(*m_program, QStringLiteral("desk-2"));
         other.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity"
-                                  " where datname = current_database() and query = 'LISTEN brenvik_changes'"));
+                                  " where datname = current_database() and pid <> pg_backend_pid() and ")
+                   + killed);
         other.bookIn(QStringLiteral("000001"));
         QTRY_COMPARE_WITH_TIMEOUT(resumed.size(), 1, Patience);
         QTRY_COMPARE_WITH_TIMEOUT(list()->rowCount(), 1, Patience);
         QVERIFY(ChangeNotices::instance().isListening());
+        QCOMPARE(Prompt::Script::messages(), QStringList());
 
         // Listening again: the next write is heard as before.
         other.bookIn(QStringLiteral("000002"));
