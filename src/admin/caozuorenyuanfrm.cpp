@@ -43,6 +43,7 @@ Tcaozuorenyuan::Tcaozuorenyuan(QWidget *parent)
     : QWidget(parent),
       m_tabs(new QTabWidget(this)),
       m_list(new DataGrid(this)),
+      m_signedIn(new QLabel(this)),
       m_operator(new QComboBox(this)),
       m_toggleAll(new QPushButton(SelectAll, this)),
       m_dialog(std::make_unique<Txincaozuo>())
@@ -102,8 +103,12 @@ QWidget *Tcaozuorenyuan::createOperatorTab()
     m_list->view()->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     Form::stack(listFrame, {m_list});
 
+    m_signedIn->setObjectName(QStringLiteral("SignedInDesks"));
+    m_signedIn->setWordWrap(true);
+
     auto *layout = new QVBoxLayout(tab);
     layout->addWidget(actions);
+    layout->addWidget(m_signedIn);
     layout->addWidget(listFrame, 1);
     return tab;
 }
@@ -162,6 +167,7 @@ void Tcaozuorenyuan::showEvent(QShowEvent *event)
     m_tabs->setCurrentIndex(0);
     fillOperatorBox();
     reloadList();
+    showSignedIn();
 }
 
 // Lists the operators afresh and shows the first one's permissions.
@@ -182,12 +188,29 @@ void Tcaozuorenyuan::reloadList()
     m_list->setQuery(query.statement, query.values);
 }
 
+void Tcaozuorenyuan::showSignedIn()
+{
+    QStringList desks;
+    try {
+        for (const DeskSession &desk : OperatorStore::signedIn()) {
+            desks << QStringLiteral("服务台 %1（%2）")
+                         .arg(desk.desk, desk.operatorNumber.isEmpty() ? QStringLiteral("未登录")
+                                                                       : QStringLiteral("操作员 ") + desk.operatorNumber);
+        }
+    } catch (const Failure &error) {
+        desks << error.message();
+    }
+    m_signedIn->setText(QStringLiteral("当前登录：") + desks.join(QStringLiteral("、")));
+    m_signedIn->setAccessibleName(m_signedIn->text());
+}
+
 void Tcaozuorenyuan::tabChosen(int index)
 {
     if (index != 1)
         return;
     fillOperatorBox();
     reloadList();
+    showSignedIn();
 }
 
 void Tcaozuorenyuan::loadPermissions()

@@ -10,6 +10,7 @@
 class DataGrid;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 class Txincaozuo;
@@ -36,6 +37,8 @@ private:
     QWidget *createPermissionTab();
     void fillOperatorBox();
     void reloadList();
+    // "当前登录：服务台 X（操作员 0001）、…": who works at which desk now.
+    void showSignedIn();
     void loadPermissions();
     void tabChosen(int index);
     // The permissions ticked now.
@@ -43,6 +46,7 @@ private:
 
     QTabWidget *m_tabs;
     DataGrid *m_list;
+    QLabel *m_signedIn;
     QComboBox *m_operator;
     QList<QCheckBox *> m_boxes;
     QStringList m_savedTicks;  // as loaded or last saved

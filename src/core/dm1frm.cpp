@@ -4,6 +4,7 @@
 #include "base/inifile.h"
 #include "base/programfolder.h"
 #include "base/settingsfile.h"
+#include "sql/changenotices.h"
 #include "sql/dialect.h"
 
 #include <QFileInfo>
@@ -107,6 +108,7 @@ void close()
     const QString name = QLatin1String(QSqlDatabase::defaultConnection);
     if (!QSqlDatabase::contains(name))
         return;
+    ChangeNotices::stop();
     {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         Dialect::of(db).endSession();

@@ -70,6 +70,42 @@ QList<Statement> firstRelease(const Dialect &dialect)
     };
 }
 
+// For each table in `keys` (a table and its key column) a function that sends the notice of
+// a statement's rows to the channel brenvik_changes, and the triggers that call it once per
+// insert, update and delete statement. The function reads the key by name rather than
+// through EXECUTE, whose statement the server would plan again on every call: a
+// single-row statement then costs a few microseconds more, not tens.
+QList<Statement> changeNotices(const QList<std::pair<QString, QString>> &keys)
+{
+    QList<Statement> statements;
+    for (const auto &[table, key] : keys) {
+        statements << postgres(QStringLiteral(
+                                   "CREATE FUNCTION %1_通知() RETURNS trigger LANGUAGE plpgsql AS $$"
+                                   " DECLARE n bigint; keys text;"
+                                   " BEGIN"
+                                   " IF TG_OP = 'DELETE' THEN"
+                                   " SELECT count(*), string_agg(%2::text, ',') INTO n, keys FROM 旧行;"
+                                   " ELSE"
+                                   " SELECT count(*), string_agg(%2::text, ',') INTO n, keys FROM 新行;"
+                                   " END IF;"
+                                   " IF n > 0 THEN"
+                                   " PERFORM pg_notify('brenvik_changes', json_build_object('table', TG_TABLE_NAME,"
+                                   " 'rows', n, 'pid', pg_backend_pid(), 'keys', CASE WHEN n <= 100 THEN keys END)::text);"
+                                   " END IF;"
+                                   " RETURN NULL;"
+                                   " END $$")
+                                   .arg(table, key));
+        for (const char *event : {"INSERT", "UPDATE", "DELETE"}) {
+            const QString rows = qstrcmp(event, "DELETE") == 0 ? QStringLiteral("OLD TABLE AS 旧行")
+                                                               : QStringLiteral("NEW TABLE AS 新行");
+            statements << postgres(QStringLiteral("CREATE TRIGGER %1_通知_%2 AFTER %3 ON %1 REFERENCING %4"
+                                                  " FOR EACH STATEMENT EXECUTE FUNCTION %1_通知()")
+                                       .arg(table, QString::fromLatin1(event).toLower(), QLatin1String(event), rows));
+        }
+    }
+    return statements;
+}
+
 // The changes since the first release, oldest first: step i brings a database from version
 // i to version i + 1. A released step is never edited; a change is a new step at the end.
 const QList<QList<Statement>> &upgradeSteps()
@@ -208,6 +244,14 @@ const QList<QList<Statement>> &upgradeSteps()
         // 9: the desk (服务台) of each row of 临时 and 装箱单 (core/tables.cpp adds the
         // columns), so that desks sharing a server fill and read only their own batch.
         {},
+        // 10: on the server, every statement that writes records, loans or spare phones
+        // announces what it changed to the other desks' open lists (sql/changenotices.h): the
+        // table, how many rows, the writing connection's process (a desk ignores its own) and,
+        // for a short statement, the rows' keys, kept well under the server's 8000 bytes. One
+        // notice per statement: an import of 500 rows a statement sends a notice, not 500.
+        changeNotices({{QStringLiteral("流水记录"), QStringLiteral("编号")},
+                       {QStringLiteral("领用记录"), QStringLiteral("序号")},
+                       {QStringLiteral("备用机库"), QStringLiteral("串码")}}),
     };
     return steps;
 }

@@ -1,6 +1,8 @@
 #include "session.h"
 
 #include "dm1frm.h"
+#include "sql/dialect.h"
+#include "sql/sql.h"
 
 #include <QSysInfo>
 
@@ -23,6 +25,14 @@ QString loginPassword() { return values().loginPassword; }
 void set(const QString &currentOperator, const QString &loginPassword)
 {
     values() = Values{currentOperator, loginPassword};
+    if (!DataModule::isOpen())
+        return;
+    // Other desks' operators windows show who works here; a server that does not take the
+    // name leaves the sign-in as it is.
+    try {
+        Sql::dialect().signIn(Sql::connection(), currentOperator);
+    } catch (const SqlError &) {
+    }
 }
 
 QString desk()

@@ -7,6 +7,7 @@ namespace Session {
 
 QString currentOperator();
 QString loginPassword();
+// Also shows the other desks who signed in here (Dialect::desks).
 void set(const QString &currentOperator, const QString &loginPassword);
 
 // This desk's name: the one its database settings give (服务台), or the machine's. Rows a

@@ -201,6 +201,14 @@ void DataGrid::refresh()
     load();
 }
 
+void DataGrid::refreshInPlace()
+{
+    const int row = currentRow();
+    refresh();
+    if (row > 0 && m_model->rowCount() > 0)
+        setCurrentRow(std::min(row, rowCount() - 1));
+}
+
 void DataGrid::load()
 {
     m_model->load(m_query);

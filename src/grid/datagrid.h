@@ -59,6 +59,9 @@ public:
     // Runs the statement again, keeping the sort; the first row becomes current.
     // Throws SqlError.
     void refresh();
+    // As refresh, but the row at the current row's place stays current, or the last row
+    // when the list got shorter. Throws SqlError.
+    void refreshInPlace();
     // As a click on the title of `column`; `addToSort` as with Ctrl held. A column whose
     // field the statement lacks does not sort. Throws SqlError.
     void sortByColumn(int column, bool addToSort = false);

@@ -1,5 +1,7 @@
 #include "checklistwindow.h"
 
+#include "core/servicerecord.h"
+#include "grid/livelist.h"
 #include "widgets/generalerror.h"
 #include "base/programtitle.h"
 #include "grid/checklist.h"
@@ -21,7 +23,8 @@ CheckListWindow::CheckListWindow(const QString &listTitle, const QList<GridColum
       m_listFrame(nullptr),
       m_tickAll(Form::button(QStringLiteral("Button1"), QStringLiteral("全选"), this)),
       m_tickNone(Form::button(QStringLiteral("Button2"), QStringLiteral("全不选"), this)),
-      m_quit(Form::button(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this))
+      m_quit(Form::button(QStringLiteral("BitBtn2"), QStringLiteral("退出"), this)),
+      m_live(new LiveList({QString::fromUtf8(ServiceRecord::TableName)}, this))
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -34,8 +37,13 @@ CheckListWindow::CheckListWindow(const QString &listTitle, const QList<GridColum
     m_listFrame = new QGroupBox(listTitle, this);
     auto *listLayout = new QVBoxLayout(m_listFrame);
     listLayout->addWidget(m_list, 1);
+    listLayout->addWidget(m_live);
     listLayout->addWidget(m_tickedCount);
     connect(m_list, &CheckList::tickedCountChanged, this, &CheckListWindow::showTickedCount);
+
+    // Ticks and typed cells are the clerk's work, which a refresh would drop.
+    m_live->hookUp([this] { return m_list->tickedCount() == 0 && !m_list->hasChangedCells() && unsavedWork().isEmpty(); },
+                   [this] { reload(); });
 
     connect(m_tickAll, &QPushButton::clicked, m_list, &CheckList::tickAll);
     connect(m_tickNone, &QPushButton::clicked, m_list, &CheckList::tickNone);
@@ -89,10 +97,27 @@ void CheckListWindow::closeEvent(QCloseEvent *event)
 
 void CheckListWindow::load(const StageStore::ListQuery &query)
 {
+    m_shown = query;
+    m_live->clear();
     try {
         m_list->load(query.statement, query.values);
     } catch (const Failure &error) {
         GeneralError::show(this, error.message());
+    }
+}
+
+void CheckListWindow::reload()
+{
+    if (m_shown.statement.isEmpty())
+        return;
+    const QString number = QStringLiteral("编号");
+    const QVariant selected = m_list->value(m_list->selectedRow(), number);
+    load(m_shown);
+    for (int row = 0; selected.isValid() && row < m_list->rowCount(); ++row) {
+        if (m_list->value(row, number) == selected) {
+            m_list->selectRecord(row);
+            return;
+        }
     }
 }
 

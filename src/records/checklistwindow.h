@@ -10,6 +10,7 @@
 #include <functional>
 
 class CheckList;
+class LiveList;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -29,6 +30,9 @@ protected:
 
     // Fills the list from `query`, dropping ticks and in-memory changes; a failure is shown.
     void load(const StageStore::ListQuery &query);
+    // Reads the list's last query again, the selected phone staying selected while listed;
+    // as other desks' writes call for it (grid/livelist.h).
+    void reload();
 
     // The batch save: `save`, a store's batch that commits on its own, then `showSaved` (the
     // committed rows read back and shown: a message, an export, a packing list) and the
@@ -53,6 +57,8 @@ protected:
 private:
     void showTickedCount(int count);
 
+    LiveList *m_live;
+    StageStore::ListQuery m_shown;  // the query the list shows
     bool m_prepared = false;
     bool m_saved = false;  // the batch is saved: the window closes without asking
 };

@@ -1,6 +1,8 @@
 #include "gaikuangfrm.h"
 
 #include "base/osreason.h"
+#include "core/servicerecord.h"
+#include "grid/livelist.h"
 #include "widgets/generalerror.h"
 #include "widgets/formhelpers.h"
 #include "widgets/prompt.h"
@@ -112,7 +114,8 @@ Tgaikuang::Tgaikuang(QWidget *parent)
       m_models(addChart(QStringLiteral("Chart3"), QStringLiteral("近90天送修型号前十"))),
       m_refresh(button(QStringLiteral("BitBtn1"), QStringLiteral("刷新"), this)),
       m_save(button(QStringLiteral("BitBtn2"), QStringLiteral("保存图片"), this)),
-      m_quit(button(QStringLiteral("BitBtn3"), QStringLiteral("退出"), this))
+      m_quit(button(QStringLiteral("BitBtn3"), QStringLiteral("退出"), this)),
+      m_live(new LiveList({QString::fromUtf8(ServiceRecord::TableName)}, this))
 {
     setObjectName(QStringLiteral("gaikuang"));
     setWindowTitle(QStringLiteral("服务台概况"));
@@ -138,6 +141,8 @@ Tgaikuang::Tgaikuang(QWidget *parent)
     resize(1340, 580);
 
     connect(m_refresh, &QPushButton::clicked, this, &Tgaikuang::refresh);
+    // The dashboard only shows: other desks' writes are counted in at once.
+    m_live->hookUp([] { return true; }, [this] { refresh(); });
     connect(m_save, &QPushButton::clicked, this, &Tgaikuang::savePicture);
     connect(m_quit, &QPushButton::clicked, this, [this] { Form::closeWithFrame(this); });
 }
@@ -246,6 +251,7 @@ void Tgaikuang::arrange()
     layout->setContentsMargins(8, 6, 8, 8);
     layout->setSpacing(4);
     layout->addLayout(header);
+    layout->addWidget(m_live);
     layout->addWidget(m_board, 1);
 }
 

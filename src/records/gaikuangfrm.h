@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QWidget>
 
+class LiveList;
 class QChartView;
 class QLabel;
 class QPushButton;
@@ -65,4 +66,5 @@ private:
     QPushButton *m_refresh;
     QPushButton *m_save;
     QPushButton *m_quit;
+    LiveList *m_live;
 };

@@ -3,6 +3,7 @@
 #include "core/servicerecord.h"
 #include "widgets/generalerror.h"
 #include "grid/datagrid.h"
+#include "grid/livelist.h"
 #include "sql/sql.h"
 
 #include <QCheckBox>
@@ -50,7 +51,10 @@ QList<GridColumn> listColumns(Tab tab)
 } // namespace
 
 Ttixing::Ttixing(QWidget *parent)
-    : QWidget(parent), m_tabs(new QTabWidget(this)), m_openAtStart(new QCheckBox(QStringLiteral("软件启动后自动显示"), this))
+    : QWidget(parent),
+      m_tabs(new QTabWidget(this)),
+      m_openAtStart(new QCheckBox(QStringLiteral("软件启动后自动显示"), this)),
+      m_live(new LiveList({QString::fromUtf8(ServiceRecord::TableName)}, this))
 {
     setObjectName(QStringLiteral("tixing"));
     setWindowTitle(QStringLiteral("提醒"));
@@ -67,6 +71,9 @@ Ttixing::Ttixing(QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
+    layout->addWidget(m_live);
+    // The reminders hold nothing of the clerk's that a refresh would drop.
+    m_live->hookUp([] { return true; }, [this] { refreshPages(); });
     resize(1100, 520);
 }
 
@@ -139,6 +146,16 @@ void Ttixing::listTab(Tab tab)
     const ReminderStore::ListQuery query = ReminderStore::overdue(tab, days, QDate::currentDate());
     try {
         listed.grid->setQuery(query.statement, query.values);
+    } catch (const Failure &error) {
+        GeneralError::show(this, error.message());
+    }
+}
+
+void Ttixing::refreshPages()
+{
+    try {
+        for (const Page &each : m_pages)
+            each.grid->refreshInPlace();
     } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }

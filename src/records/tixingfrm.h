@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class DataGrid;
+class LiveList;
 class QCheckBox;
 class QLineEdit;
 class QTabWidget;
@@ -36,10 +37,13 @@ private:
 
     void addPage(ReminderStore::Tab tab, const QString &before, const QString &after);
     void prepare();
+    // Reads every tab's list again, each keeping its current row's place.
+    void refreshPages();
     const Page &page(ReminderStore::Tab tab) const { return m_pages.at(ReminderStore::indexOf(tab)); }
 
     QTabWidget *m_tabs;
     QCheckBox *m_openAtStart;
+    LiveList *m_live;
     QList<Page> m_pages;
     bool m_prepared = false;
 };

@@ -4,6 +4,7 @@
 #include "widgets/generalerror.h"
 #include "core/session.h"
 #include "grid/datagrid.h"
+#include "grid/livelist.h"
 #include "widgets/formhelpers.h"
 #include "widgets/prompt.h"
 #include "sql/sql.h"
@@ -74,6 +75,7 @@ Txiangxijilu::Txiangxijilu(QWidget *parent)
       m_export(Form::button(QStringLiteral("BitBtn6"), QStringLiteral("EXCEL"), this)),
       m_quit(Form::button(QStringLiteral("BitBtn3"), QStringLiteral("退出"), this)),
       m_grid(new DataGrid(this)),
+      m_live(new LiveList({QString::fromUtf8(ServiceRecord::TableName)}, this)),
       m_rollBack(new QAction(QStringLiteral("返回上一流程"), this))
 {
     setObjectName(QStringLiteral("xiangxijilu"));
@@ -104,6 +106,14 @@ Txiangxijilu::Txiangxijilu(QWidget *parent)
     // row back on the row under the mouse after the list is read again.
     connect(m_grid, &DataGrid::rowActivated, this, &Txiangxijilu::editRemark, Qt::QueuedConnection);
     connect(m_rollBack, &QAction::triggered, this, &Txiangxijilu::rollBack);
+    // The history holds nothing of the clerk's that a refresh would drop.
+    m_live->hookUp([] { return true; }, [this] {
+        try {
+            m_grid->refreshInPlace();
+        } catch (const Failure &error) {
+            GeneralError::show(this, error.message());
+        }
+    });
 }
 
 QGroupBox *Txiangxijilu::choiceGroup(const QString &name, const QString &title, const QStringList &choices,
@@ -188,6 +198,7 @@ void Txiangxijilu::arrange()
     layout->addLayout(middle);
     layout->addLayout(bottom);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(m_live);
     // Tight frames leave the list as many rows as the window can give it.
     for (QGroupBox *box : findChildren<QGroupBox *>())
         box->layout()->setContentsMargins(6, 2, 6, 2);
@@ -318,10 +329,8 @@ void Txiangxijilu::deleteRecord()
         return;
     try {
         HistoryStore::deleteRecord(currentNumber());
-        m_grid->refresh();
         // The row after the deleted one takes its place, as the current row.
-        if (const int rows = m_grid->rowCount(); rows > 0)
-            m_grid->setCurrentRow(std::min(row, rows - 1));
+        m_grid->refreshInPlace();
     } catch (const Failure &error) {
         GeneralError::show(this, error.message());
     }

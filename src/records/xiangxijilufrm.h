@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class DataGrid;
+class LiveList;
 class QAction;
 class QButtonGroup;
 class QCheckBox;
@@ -69,6 +70,7 @@ private:
     QPushButton *m_export;
     QPushButton *m_quit;
     DataGrid *m_grid;
+    LiveList *m_live;
     QAction *m_rollBack;
     GridExporter m_exporter;
     bool m_prepared = false;

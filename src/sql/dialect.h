@@ -34,6 +34,31 @@ public:
     virtual void finish() = 0;
 };
 
+// A notice that rows of a table were written, as a server's trigger sends it.
+struct ChangeNotice {
+    QString table;
+    int rows = 0;
+    bool own = false;  // written on the program's own connection
+};
+
+// A connection of its own on which the notices of written rows arrive.
+class NoticeConnection {
+public:
+    virtual ~NoticeConnection() = default;
+    // Readable when notices arrived or the connection ended.
+    virtual qintptr socket() const = 0;
+    // The notices that arrived since the last call. Throws SqlError when the connection is lost.
+    virtual QList<ChangeNotice> take() = 0;
+};
+
+// A desk connected to the database: its name and the operator signed in there, empty until
+// one is; `own` for the program's own connection.
+struct DeskSession {
+    QString desk;
+    QString operatorNumber;
+    bool own = false;
+};
+
 // How a column is stored.
 enum class ColumnType {
     Text,
@@ -156,6 +181,21 @@ public:
     virtual void readRows(const QString &statement, const QVariantList &values, RowBuilder &rows) const = 0;
     // The rows of `statement` to be read forwards one at a time, without holding them all.
     virtual std::unique_ptr<RowSource> openRows(const QString &statement, const QVariantList &values) const = 0;
+
+    // --- The desks ---
+    // Shows the other desks (desks) that `operatorNumber` signed in on the connection `db`,
+    // also after it is opened again. Throws SqlError.
+    virtual void signIn(QSqlDatabase db, const QString &operatorNumber) const = 0;
+    // The desks connected to the database of `db` now, each desk and operator once, and any
+    // other program connected by the name it gave; empty on an engine that does not tell.
+    // Throws SqlError.
+    virtual QList<DeskSession> desks(const QSqlDatabase &db) const = 0;
+
+    // --- Notices of written rows ---
+    // A connection to the database of `db` that hears the notice every statement writing
+    // records, loans or spare phones sends (core/schema.cpp, step 10); nullptr where the
+    // engine sends none. Throws SqlError when the database cannot be reached.
+    virtual std::unique_ptr<NoticeConnection> listen(const QSqlDatabase &db) const = 0;
 
     // --- Writing rows ---
     // `statement` prepared on the connection `db` to be run many times, as a batch of

@@ -7,12 +7,18 @@
 #include "rowstore.h"
 #include "sql.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <libpq-fe.h>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -265,9 +271,47 @@ void addField(RowBuilder &rows, const PGresult *result, int row, int field)
     }
 }
 
-// The libpq connection string of the program's connection, for a reading connection of the
-// same database and user.
-QByteArray readerConnectionString(const QSqlDatabase &db)
+// A desk's connections show on the server as "<desk>", and "<desk> <operator>" once an
+// operator signed in there: each name percent-encoded, as the server keeps only printable
+// ASCII of an application name (of at most 63 bytes) and a space parts the two.
+QString encodedName(const QString &name, qsizetype room)
+{
+    QByteArray text = QUrl::toPercentEncoding(name);
+    if (text.size() > room) {
+        text.truncate(room);
+        const qsizetype escape = text.lastIndexOf('%');
+        if (escape > text.size() - 3)
+            text.truncate(escape);
+    }
+    return QString::fromLatin1(text);
+}
+
+constexpr qsizetype DeskRoom = 48;
+
+const QRegularExpression &applicationNameOption()
+{
+    static const QRegularExpression option(QStringLiteral("application_name='([^']*)'"));
+    return option;
+}
+
+// The application name the connection `db` opens with.
+QString applicationNameOf(const QSqlDatabase &db) { return applicationNameOption().match(db.connectOptions()).captured(1); }
+
+// The desk and operator of a connection's application name; a connection of another
+// program (psql, a backup) by the name it gave.
+DeskSession deskOf(const QString &applicationName)
+{
+    static const QRegularExpression form(QStringLiteral("^([A-Za-z0-9._~%-]+)(?: ([A-Za-z0-9._~%-]+))?$"));
+    const QRegularExpressionMatch match = form.match(applicationName);
+    if (!match.hasMatch())
+        return DeskSession{applicationName, QString()};
+    const auto decoded = [](const QString &text) { return QString::fromUtf8(QByteArray::fromPercentEncoding(text.toLatin1())); };
+    return DeskSession{decoded(match.captured(1)), decoded(match.captured(2))};
+}
+
+// The libpq connection string of the program's connection, for a connection of its own to
+// the same database as the same user, shown on the server as `application`.
+QByteArray sideConnectionString(const QSqlDatabase &db, const QString &application)
 {
     const auto quoted = [](const QString &value) {
         QString escaped = value;
@@ -284,7 +328,8 @@ QByteArray readerConnectionString(const QSqlDatabase &db)
         parts << QStringLiteral("user=") + quoted(db.userName());
     if (!db.password().isEmpty())
         parts << QStringLiteral("password=") + quoted(db.password());
-    parts << QStringLiteral("application_name='brenvik-reader' options='-c DateStyle=ISO -c client_min_messages=warning -c jit=off'");
+    parts << QStringLiteral("application_name='%1' options='-c DateStyle=ISO -c client_min_messages=warning -c jit=off'")
+                 .arg(application);
     return parts.join(QLatin1Char(' ')).toUtf8();
 }
 
@@ -294,7 +339,7 @@ class ReaderPool {
 public:
     PGconn *take(const QSqlDatabase &db)
     {
-        const QByteArray wanted = readerConnectionString(db);
+        const QByteArray wanted = sideConnectionString(db, applicationNameOf(db));
         if (wanted != m_connectionString) {
             closeAll();
             m_connectionString = wanted;
@@ -342,6 +387,57 @@ ReaderPool &readers()
     static ReaderPool pool;
     return pool;
 }
+
+// The channel the triggers of core/schema.cpp (step 10) send their notices on.
+constexpr char ChangeChannel[] = "brenvik_changes";
+
+// The listening connection: LISTEN on a connection of its own, apart from the program's,
+// whose queries would take the notices into libpq's queue where nothing reads them until
+// the next one, and whose loss is found only at the next save.
+class ServerNotices : public NoticeConnection {
+public:
+    explicit ServerNotices(const QSqlDatabase &db) : m_conn(PQconnectdb(sideConnectionString(db, applicationNameOf(db))))
+    {
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            fail(nullptr);
+        // The server's word on ending the connection is taken as the loss it is, not printed.
+        PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
+        const Result listening(PQexec(m_conn, QByteArray("LISTEN ").append(ChangeChannel).constData()), PQclear);
+        if (PQresultStatus(listening.get()) != PGRES_COMMAND_OK)
+            fail(listening.get());
+    }
+
+    ~ServerNotices() override { PQfinish(m_conn); }
+
+    qintptr socket() const override { return PQsocket(m_conn); }
+
+    QList<ChangeNotice> take() override
+    {
+        if (!PQconsumeInput(m_conn) || PQstatus(m_conn) != CONNECTION_OK)
+            throw resultError(m_conn, nullptr);
+        // The program's connection may have been opened again since the last notice.
+        const PGconn *program = handleOf(Sql::connection());
+        const int ownProcess = program ? PQbackendPID(program) : 0;
+        QList<ChangeNotice> notices;
+        while (PGnotify *notify = PQnotifies(m_conn)) {
+            const QJsonObject payload = QJsonDocument::fromJson(notify->extra).object();
+            notices << ChangeNotice{payload.value(QLatin1String("table")).toString(),
+                                    payload.value(QLatin1String("rows")).toInt(), notify->be_pid == ownProcess};
+            PQfreemem(notify);
+        }
+        return notices;
+    }
+
+private:
+    [[noreturn]] void fail(const PGresult *result)
+    {
+        const SqlError error = resultError(m_conn, result);
+        PQfinish(m_conn);
+        throw error;
+    }
+
+    PGconn *m_conn;
+};
 
 // Rows streamed one at a time on a reading connection (libpq's single-row mode).
 class ServerRows : public RowSource {
@@ -507,12 +603,10 @@ public:
         // Dates come as yyyy-MM-dd, times in the desk's own time zone. No just-in-time
         // compiling: it costs a list's count over a million records a tenth of a second
         // more than it saves.
-        QString application = settings.applicationName;
-        application.remove(QLatin1Char('\'')).remove(QLatin1Char(';')).remove(QLatin1Char('\\'));
         db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name='%1';options='-c lock_timeout=5000"
                                             " -c statement_timeout=60000 -c idle_in_transaction_session_timeout=300000"
                                             " -c client_min_messages=warning -c DateStyle=ISO -c jit=off -c TimeZone=%2'")
-                                 .arg(application.left(63),
+                                 .arg(encodedName(settings.applicationName, DeskRoom),
                                       QString::fromLatin1(QTimeZone::systemTimeZoneId()).remove(QLatin1Char('\''))));
         return db;
     }
@@ -706,6 +800,57 @@ public:
     std::unique_ptr<RowSource> openRows(const QString &statement, const QVariantList &values) const override
     {
         return std::make_unique<ServerRows>(statement, values);
+    }
+
+    void signIn(QSqlDatabase db, const QString &operatorNumber) const override
+    {
+        const QString desk = applicationNameOf(db).section(QLatin1Char(' '), 0, 0);
+        const QString name = desk + QLatin1Char(' ') + encodedName(operatorNumber, 62 - desk.size());
+        QString options = db.connectOptions();
+        options.replace(applicationNameOption(), QStringLiteral("application_name='%1'").arg(name));
+        db.setConnectOptions(options);
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("SELECT set_config('application_name', ?, false)"));
+        query.addBindValue(name);
+        if (!query.exec())
+            throw error(query.lastError());
+    }
+
+    QList<DeskSession> desks(const QSqlDatabase &db) const override
+    {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("SELECT application_name, pid = pg_backend_pid() FROM pg_stat_activity"
+                                       " WHERE datname = current_database() AND backend_type = 'client backend'"
+                                       " ORDER BY 1")))
+            throw error(query.lastError());
+        QList<DeskSession> found;
+        while (query.next()) {
+            DeskSession desk = deskOf(query.value(0).toString());
+            desk.own = query.value(1).toBool();
+            // A desk's other connections (its listening and reading ones) show it once.
+            const auto same = std::find_if(found.begin(), found.end(), [&](const DeskSession &each) {
+                return each.desk == desk.desk && each.operatorNumber == desk.operatorNumber;
+            });
+            if (same == found.end())
+                found << desk;
+            else
+                same->own = same->own || desk.own;
+        }
+        // A desk shown with its operator is not shown again without one.
+        QSet<QString> signedIn;
+        for (const DeskSession &each : found) {
+            if (!each.operatorNumber.isEmpty())
+                signedIn.insert(each.desk);
+        }
+        found.removeIf([&signedIn](const DeskSession &each) {
+            return each.operatorNumber.isEmpty() && signedIn.contains(each.desk);
+        });
+        return found;
+    }
+
+    std::unique_ptr<NoticeConnection> listen(const QSqlDatabase &db) const override
+    {
+        return std::make_unique<ServerNotices>(db);
     }
 
     std::unique_ptr<BulkStatement> prepareBulk(const QSqlDatabase &db, const QString &statement) const override

@@ -87,8 +87,8 @@ void runTransactionStatement(const QString &statement)
         throw SqlError::fromDatabase(query.lastError());
 }
 
-// A connection found lost is opened again before a new transaction begins: the server's
-// side of the old one, and any transaction it held, is gone.
+} // namespace
+
 void reopenIfLost()
 {
     QSqlDatabase db = connection();
@@ -100,8 +100,6 @@ void reopenIfLost()
         throw engine.error(db.lastError());
     engine.prepareSession(db);
 }
-
-} // namespace
 
 Transaction::Transaction()
 {

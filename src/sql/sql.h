@@ -59,6 +59,11 @@ private:
     QSqlQuery m_query;
 };
 
+// Opens the program's connection again when it was found lost (a server restarted): the
+// server's side of the old one, and any transaction it held, is gone. Throws SqlError when
+// it cannot be opened.
+void reopenIfLost();
+
 // A write transaction on the program's connection; rolls back on destruction unless
 // committed. On SQLite it takes the write lock at once (BEGIN IMMEDIATE), waiting out another
 // program's lock for the connection's busy timeout. A connection found lost is opened again

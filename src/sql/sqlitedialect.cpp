@@ -444,6 +444,13 @@ public:
         return std::make_unique<SqliteRows>(db, prepare(db, statement, values));
     }
 
+    // A file database does not know who else has it open.
+    void signIn(QSqlDatabase, const QString &) const override {}
+    QList<DeskSession> desks(const QSqlDatabase &) const override { return {}; }
+
+    // SQLite sends no notices of written rows: the lists of a file database refresh when asked.
+    std::unique_ptr<NoticeConnection> listen(const QSqlDatabase &) const override { return nullptr; }
+
     std::unique_ptr<BulkStatement> prepareBulk(const QSqlDatabase &db, const QString &statement) const override
     {
         return std::make_unique<SqliteBulkStatement>(handleOf(db), statement);

@@ -1,5 +1,5 @@
 // A database made by an earlier release is brought up to date when the program opens it,
-// and ends with exactly the tables, columns, indexes and triggers of a new database; one
+// and ends with exactly the tables, columns, indexes, triggers and functions of a new database; one
 // made by a newer release is refused and left as it is. On both engines.
 
 #include "core/dm1frm.h"
@@ -84,7 +84,10 @@ QStringList schemaObjects()
                               " order by indexname"))
         + rows(QStringLiteral("select conrelid::regclass || ' ' || conname || ': ' || pg_get_constraintdef(oid)"
                               " from pg_constraint where connamespace = 'public'::regnamespace order by 1"))
-        + rows(QStringLiteral("select pg_get_triggerdef(oid) from pg_trigger where not tgisinternal order by 1"));
+        + rows(QStringLiteral("select pg_get_triggerdef(oid) from pg_trigger where not tgisinternal order by 1"))
+        + rows(QStringLiteral("select pg_get_functiondef(p.oid) from pg_proc p where pronamespace = 'public'::regnamespace"
+                              " and not exists (select 1 from pg_depend d where d.objid = p.oid and d.deptype = 'e')"
+                              " order by 1"));
 }
 
 int openedVersion() { return Schema::version(QSqlDatabase::database()); }

@@ -5,6 +5,8 @@
 #include "core/session.h"
 #include "sql/sql.h"
 
+#include <algorithm>
+
 namespace OperatorStore {
 namespace {
 
@@ -97,6 +99,15 @@ QString password(const QString &number)
 void setPassword(const QString &number, const QString &password)
 {
     Sql::exec(QStringLiteral("update 操作员 set 密码 = ? where 操作员 = ?"), {storedText(password), number});
+}
+
+QList<DeskSession> signedIn()
+{
+    QList<DeskSession> desks = Sql::dialect().desks(Sql::connection());
+    if (desks.isEmpty())
+        return {DeskSession{Session::desk(), Session::currentOperator(), true}};
+    std::stable_partition(desks.begin(), desks.end(), [](const DeskSession &desk) { return desk.own; });
+    return desks;
 }
 
 } // namespace OperatorStore

@@ -2,6 +2,8 @@
 // The SQL of the operators (操作员) and their permission rows (权限清单), and of the
 // password change. The administrator "0001" is never listed, created or deleted here.
 
+#include "sql/dialect.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -41,5 +43,9 @@ void setPermissions(const QString &number, const QStringList &names);
 QString password(const QString &number);
 // Stores `password` for `number`.
 void setPassword(const QString &number, const QString &password);
+
+// Who works at which desk now: on a server every desk connected to it, this desk first,
+// each with the operator signed in there; on a file database this desk alone. Throws SqlError.
+QList<DeskSession> signedIn();
 
 } // namespace OperatorStore

@@ -3,6 +3,7 @@
 #include "base/stagedfile.h"
 #include "core/dm1frm.h"
 #include "core/schema.h"
+#include "sql/changenotices.h"
 #include "sql/dialect.h"
 #include "sql/sql.h"
 
@@ -148,11 +149,10 @@ RestoreResult judgeRestored(const ConnectionSettings &settings, const QString &d
 QStringList otherDesks()
 {
     QStringList desks;
-    QSqlQuery query = Sql::exec(QStringLiteral("select distinct application_name from pg_stat_activity"
-                                               " where datname = current_database() and pid <> pg_backend_pid()"
-                                               " and backend_type = 'client backend' order by 1"));
-    while (query.next())
-        desks << query.value(0).toString();
+    for (const DeskSession &desk : Sql::dialect().desks(Sql::connection())) {
+        if (!desk.own && !desks.contains(desk.desk))
+            desks << desk.desk;
+    }
     return desks;
 }
 
@@ -215,8 +215,9 @@ RestoreResult restoreFrom(const QString &source, const QDateTime &now)
     const std::optional<QString> contents = contentsOf(source, settings, &error);
     if (!contents || !holdsOurTables(*contents))
         return RestoreResult::notRestored(Outcome::NotOurs, error);
-    // The program's own reading connections are no other desk's.
+    // The program's own reading and listening connections are no other desk's.
     Sql::dialect().endSession();
+    ChangeNotices::pause();
     const QStringList desks = otherDesks();
     if (!desks.isEmpty()) {
         return RestoreResult::notRestored(
