@@ -6,6 +6,7 @@
 #include "base/settingsfile.h"
 #include "sql/changenotices.h"
 #include "sql/dialect.h"
+#include "sql/sql.h"
 
 #include <QFileInfo>
 #include <QSysInfo>
@@ -74,6 +75,17 @@ bool open(const ConnectionSettings &settings)
     QSqlDatabase db = dialect.addConnection(settings, QLatin1String(QSqlDatabase::defaultConnection));
     if (!db.open())
         return failToConnect(settings, db.lastError());
+    // A database another desk holds locked longer than the program waits is no sign of a
+    // foreign one: said as such, so that nobody restores a backup over it.
+    QSqlQuery tableList(db);
+    if (!tableList.exec(dialect.tableListStatement())) {
+        const SqlError error = dialect.error(tableList.lastError());
+        if (dialect.isBusy(error)) {
+            return fail(Problem::Unreachable, QStringLiteral("%1 暂时无法读取：其他服务台正在长时间写入数据库。\n（%2）\n"
+                                                             "请稍候片刻再启动程序。")
+                                                  .arg(where, error.message()));
+        }
+    }
     if (!Schema::hasAllTables(db)) {
         return fail(Problem::NotOurs, QStringLiteral("%1 不是本系统的数据库：其中没有本系统的数据表。\n"
                                                      "请检查设置的数据库是否正确；新的服务器数据库请用 brenvik-initdb 建立，"

@@ -120,6 +120,9 @@ public:
     // key taken meanwhile, a deadlock, a lock or a serialization conflict), so that the
     // transaction may simply run again.
     virtual bool isContention(const SqlError &error) const = 0;
+    // True when `error` says that another connection holds the database locked beyond the
+    // time the program waits for it.
+    virtual bool isBusy(const SqlError &error) const = 0;
     // The statement that makes the rest of the caller's write transaction the only one
     // giving out record and batch numbers; empty where the transaction already is.
     virtual QString numberingLock() const = 0;

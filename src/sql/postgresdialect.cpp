@@ -667,6 +667,8 @@ public:
         return codes.contains(error.code());
     }
 
+    bool isBusy(const SqlError &error) const override { return error.code() == QLatin1String("55P03"); }
+
     // A lock of the transaction's own, given back at COMMIT or ROLLBACK: another desk's save
     // waits here, and then reads the largest number this one stored.
     QString numberingLock() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(NumberingLockKey); }

@@ -285,6 +285,13 @@ public:
         return ok && (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY);
     }
 
+    bool isBusy(const SqlError &error) const override
+    {
+        bool ok = false;
+        const int code = error.code().toInt(&ok) & 0xFF;
+        return ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+    }
+
     // BEGIN IMMEDIATE already holds the file's write lock for the whole transaction.
     QString numberingLock() const override { return QString(); }
 

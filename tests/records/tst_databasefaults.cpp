@@ -145,6 +145,7 @@ private slots:
     void longLockFailsTheIntakeSave();
     void longLockKeepsThePickUpTicks();
     void fullDiskDoesNotBlameARowOfTheSheet();
+    void startWhileLockedLongIsNoForeignDatabase();
     void readOnlyDatabaseIsNamed();
     void damagedFileIsNamed();
     void lostServerConnectionUndoesTheSaveAndTheNextOneReconnects();
@@ -200,6 +201,24 @@ void TestDatabaseFaults::longLockFailsTheIntakeSave()
     intake.save();
     QCOMPARE(Prompt::Script::messages(), QStringList{QStringLiteral("售后接机信息录入成功！")});
     QCOMPARE(storedRows(), 2);
+}
+
+// A start while another desk holds the file locked beyond the wait says so, never that the
+// database is foreign (which would send the clerk to a backup); once the lock is gone it opens.
+void TestDatabaseFaults::startWhileLockedLongIsNoForeignDatabase()
+{
+    if (!onFile())
+        QSKIP("a server reads its list of tables whatever locks other desks hold on them");
+    const ConnectionSettings settings = m_program->settings();
+    DataModule::close();
+    {
+        LockHolder other(settings, exclusiveLock());
+        QVERIFY(other.taken());
+        QVERIFY(!DataModule::open(settings));
+        QCOMPARE(DataModule::problem(), DataModule::Problem::Unreachable);
+        QVERIFY2(DataModule::failure().contains(QStringLiteral("其他服务台正在长时间写入数据库")), qPrintable(DataModule::failure()));
+    }
+    QVERIFY2(DataModule::open(settings), qPrintable(DataModule::failure()));
 }
 
 void TestDatabaseFaults::longLockKeepsThePickUpTicks()
