@@ -45,6 +45,8 @@ private slots:
 
 private:
     static QStringList listed(const StageStore::ListQuery &query);
+    // Phones 0000000001 to `count`, booked in on the first days of March 2024, at `stage`.
+    static void insertPhonesAt(Stage stage, int count);
     // Every row of `table` with every field, as text.
     static QString tableText(const QString &table);
 
@@ -74,6 +76,18 @@ QStringList TestStageStore::listed(const StageStore::ListQuery &query)
     while (rows.next())
         numbers << rows.value(QStringLiteral("编号")).toString();
     return numbers;
+}
+
+void TestStageStore::insertPhonesAt(Stage stage, int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        Phone phone(QStringLiteral("000000000%1").arg(i), QStringLiteral("2024-03-0%1").arg(i));
+        if (stage != Stage::WaitingPickUp)
+            phone.pickedUp();
+        if (stage == Stage::WaitingReturn)
+            phone.set(QStringLiteral("已维修"), 1);
+        phone.insert();
+    }
 }
 
 void TestStageStore::stageConditions_data()
@@ -336,13 +350,8 @@ void TestStageStore::batchIsAllOrNothing()
     QStringList numbers;
     QList<StageStore::PickUpRow> pickUps;
     QList<StageStore::ReturnRow> returns;
+    insertPhonesAt(stage, 5);
     for (int i = 1; i <= 5; ++i) {
-        Phone phone(QStringLiteral("000000000%1").arg(i), QStringLiteral("2024-03-0%1").arg(i));
-        if (stage != Stage::WaitingPickUp)
-            phone.pickedUp();
-        if (stage == Stage::WaitingReturn)
-            phone.set(QStringLiteral("已维修"), 1);
-        phone.insert();
         numbers << QStringLiteral("000000000%1").arg(i);
         pickUps << StageStore::PickUpRow{numbers.last(), QStringLiteral("屏碎"), QStringLiteral("换屏"), QStringLiteral("10")};
         returns << StageStore::ReturnRow{numbers.last(), QStringLiteral("8611") + numbers.last()};
@@ -583,14 +592,7 @@ void TestStageStore::handledMeanwhileRefusesTheWholeBatch()
     QFETCH(Stage, stage);
     QFETCH(QString, meanwhile);
     QFETCH(std::function<void()>, save);
-    for (int i = 1; i <= 3; ++i) {
-        Phone phone(QStringLiteral("000000000%1").arg(i), QStringLiteral("2024-03-0%1").arg(i));
-        if (stage != Stage::WaitingPickUp)
-            phone.pickedUp();
-        if (stage == Stage::WaitingReturn)
-            phone.set(QStringLiteral("已维修"), 1);
-        phone.insert();
-    }
+    insertPhonesAt(stage, 3);
     ProgramFixture::exec(meanwhile == QLatin1String("delete")
                              ? QStringLiteral("delete from 流水记录 where 编号 = '0000000002'")
                              : QStringLiteral("update 流水记录 set %1 where 编号 = '0000000002'").arg(meanwhile));
