@@ -58,8 +58,10 @@ QVariantList GridQuery::totals(const QStringList &sumFields) const
     QStringList terms{QStringLiteral("count(*)")};
     for (const QString &field : sumFields)
         terms << QStringLiteral("coalesce(sum(%1), 0)").arg(quotedName(field));
+    // Without the statement's own order: a server sorts a subquery's rows even when only
+    // their count and sums are asked for (SQLite leaves the order out by itself).
     QSqlQuery query = Sql::exec(
-        QStringLiteral("SELECT %1 FROM (%2) AS listed").arg(terms.join(QStringLiteral(", ")), m_statement),
+        QStringLiteral("SELECT %1 FROM (%2) AS listed").arg(terms.join(QStringLiteral(", ")), m_unordered),
         m_values);
     QVariantList values;
     if (query.next()) {
