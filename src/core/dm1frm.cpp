@@ -13,6 +13,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+#include <optional>
+
 namespace DataModule {
 namespace {
 
@@ -56,6 +58,16 @@ bool failToConnect(const ConnectionSettings &settings, const QSqlError &error)
                     .arg(where, driverText(error)));
 }
 
+// Why the list of tables of `db` cannot be read; nothing when it can.
+std::optional<SqlError> tableListFailure(const QSqlDatabase &db)
+{
+    const Dialect &dialect = Dialect::of(db);
+    QSqlQuery tableList(db);
+    if (tableList.exec(dialect.tableListStatement()))
+        return std::nullopt;
+    return dialect.error(tableList.lastError());
+}
+
 QString settingsText(const QString &key) { return IniFile(SettingsFile::path()).readString(QStringLiteral("数据库"), key, QString()); }
 
 } // namespace
@@ -77,14 +89,11 @@ bool open(const ConnectionSettings &settings)
         return failToConnect(settings, db.lastError());
     // A database another desk holds locked longer than the program waits is no sign of a
     // foreign one: said as such, so that nobody restores a backup over it.
-    QSqlQuery tableList(db);
-    if (!tableList.exec(dialect.tableListStatement())) {
-        const SqlError error = dialect.error(tableList.lastError());
-        if (dialect.isBusy(error)) {
-            return fail(Problem::Unreachable, QStringLiteral("%1 暂时无法读取：其他服务台正在长时间写入数据库。\n（%2）\n"
-                                                             "请稍候片刻再启动程序。")
-                                                  .arg(where, error.message()));
-        }
+    // The probe ends before the upgrade below, which a statement still reading would lock out.
+    if (const std::optional<SqlError> unread = tableListFailure(db); unread && dialect.isBusy(*unread)) {
+        return fail(Problem::Unreachable, QStringLiteral("%1 暂时无法读取：其他服务台正在长时间写入数据库。\n（%2）\n"
+                                                         "请稍候片刻再启动程序。")
+                                              .arg(where, unread->message()));
     }
     if (!Schema::hasAllTables(db)) {
         return fail(Problem::NotOurs, QStringLiteral("%1 不是本系统的数据库：其中没有本系统的数据表。\n"
